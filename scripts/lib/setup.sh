@@ -1,0 +1,36 @@
+# Sourced by the entry-point scripts: installs what the project needs (Debian 12,
+# as root) and builds it into $BUILD_DIR.
+set -euo pipefail
+
+ROOT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+BUILD_DIR=${BUILD_DIR:-$ROOT_DIR/build}
+
+# Every Debian package the project uses, for building, running and testing.
+PACKAGES=(
+  cmake g++ make pkg-config
+  qt6-base-dev libqt6widgets6 fonts-dejavu-core
+  unixodbc unixodbc-dev libsqliteodbc odbc-mariadb odbc-mdbtools mdbtools
+  mariadb-server mariadb-client sqlite3
+  libcurl4-openssl-dev ca-certificates openssl
+  libgtest-dev libgmock-dev
+  python3 nginx tinyproxy
+)
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "== installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q
+    apt-get install -y -q "${PACKAGES[@]}"
+  fi
+}
+
+build_project() {
+  echo "== building in $BUILD_DIR"
+  cmake -S "$ROOT_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+  cmake --build "$BUILD_DIR" -j "$(nproc)"
+}
