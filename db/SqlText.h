@@ -1,0 +1,24 @@
+#pragma once
+// Text work on SQL statements that the query object does before it runs them.
+#include <QString>
+#include <QStringList>
+
+// s with every run of blanks reduced to one blank.
+QString Saco_espacios_de_mas(const QString& s);
+
+namespace SqlText {
+
+// The table that an UPDATE, DELETE or INSERT statement changes, upper-cased;
+// empty for any other statement.
+QString ChangedTable(const QString& consulta);
+
+// The statement that counts the rows a SELECT text gives: "select count(*) " and
+// the text from its first " FROM " on, cut before a trailing ORDER BY.
+QString CountStatement(const QStringList& sql);
+
+// Puts the queued "name=value" parameters into the ":name" placeholders of the
+// lines, in place. A placeholder counts only where the character after it is not
+// a letter, digit or "_", so ":ID" is not replaced inside ":IDX".
+void SubstituteParameters(const QStringList& parameters, QStringList& sql);
+
+} // namespace SqlText

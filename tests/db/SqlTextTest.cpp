@@ -1,0 +1,107 @@
+#include "db/EngineKind.h"
+#include "db/SqlText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SqlTextTest, ChangedTableOfCommands)
+{
+    const struct {
+        const char* sql;
+        const char* table;
+    } cases[] = {
+        {"update Clientes set x = 1", "CLIENTES"},
+        {"UPDATE clientes SET x = 1", "CLIENTES"},
+        {"delete from stock\r\nwhere id = 3", "STOCK"},
+        {"delete   from\t\tstock  where id = 3", "STOCK"},
+        {"delete t1 where a = 1", "T1"},
+        {"insert into t1(a) values (1)", "T1(A)"},
+        {"insert t2 values (1)", "T2"},
+        {"  \r\n update  t3 set a=1", "T3"},
+        {"update \"my table\" set a = 1", "MY TABLE"},
+        {"select * from t", ""},
+        {"create table t (a int)", ""},
+        {"alter table t add b int", ""},
+        {"", ""},
+        {"update", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SqlText::ChangedTable(QString::fromUtf8(c.sql)), QString::fromUtf8(c.table)) << c.sql;
+}
+
+TEST(SqlTextTest, BlanksAreReducedToOne)
+{
+    EXPECT_EQ(Saco_espacios_de_mas("a     b  c d"), "a b c d");
+    EXPECT_EQ(Saco_espacios_de_mas("   "), " ");
+    EXPECT_EQ(Saco_espacios_de_mas("a\t\tb"), "a\t\tb");
+}
+
+TEST(SqlTextTest, CountStatementOfSelects)
+{
+    const struct {
+        QStringList sql;
+        const char* count;
+    } cases[] = {
+        {{"select a, b", "from t", "where x = 1", "order by a"}, "select count(*)  from t where x = 1 "},
+        {{"select * from t"}, "select count(*)  from t "},
+        {{"from t"}, "select count(*) from t "},
+        {{"select a\tfrom t"}, "select count(*) select a\tfrom t "},
+        {{"select (select max(b) from u) as m, a", "from t"},
+         "select count(*)  from u) as m, a from t "},
+        {{"select * from orders", "where border = 1"}, "select count(*)  from orders where border = 1 "},
+        {{"select * from t ORDER BY a"}, "select count(*)  from t "},
+        {{"select a\nb from t"}, "select count(*)  from t "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SqlText::CountStatement(c.sql), QString::fromUtf8(c.count)) << c.sql.join('|').toStdString();
+}
+
+TEST(SqlTextTest, ParametersReplacePlaceholders)
+{
+    const struct {
+        QStringList parameters;
+        QStringList sql;
+        QStringList expected;
+    } cases[] = {
+        {{"ID=5"}, {"select * from t where id = :id"}, {"select * from t where id = 5"}},
+        {{"id=5"}, {"where a = :ID and b = :Id"}, {"where a = 5 and b = 5"}},
+        {{"ID=1", "ID=2"}, {"a = :ID"}, {"a = 1"}},
+        {{"ID=1", "IDX=2"}, {"a = :ID and b = :IDX"}, {"a = 1 and b = 2"}},
+        {{"IDX=2", "ID=1"}, {"a = :ID and b = :IDX"}, {"a = 1 and b = 2"}},
+        {{"ID=1"}, {"a = :ID_2 or :ID9 or :ID"}, {"a = :ID_2 or :ID9 or 1"}},
+        {{"N='x'"}, {"-- :N", "b = ':N'"}, {"-- 'x'", "b = ''x''"}},
+        {{"V=a=b"}, {":V"}, {"a=b"}},
+        {{}, {"a = :ID"}, {"a = :ID"}},
+    };
+    for (const auto& c : cases) {
+        QStringList sql = c.sql;
+        SqlText::SubstituteParameters(c.parameters, sql);
+        EXPECT_EQ(sql, c.expected) << c.sql.join('|').toStdString();
+    }
+}
+
+TEST(EngineKindTest, LastKnownWordWins)
+{
+    const struct {
+        const char* description;
+        const char* kind;
+    } cases[] = {
+        {"Microsoft Access Driver (*.mdb)", "ACCESS"},
+        {"Microsoft Access dBASE Driver", "DBF"},
+        {"InterBase ODBC", "INTERBASE"},
+        {"Adaptive Server Enterprise", "SYBASE"},
+        {"XIB7Z", "INTERBASE"},
+        {"sql server", "SQLSERVER"},
+        {"SQLSERVER", ""},
+        {"SQL Server over MySQL", "MYSQL"},
+        {"Oracle in OraClient", "ORACLE"},
+        {"MariaDB ODBC 3.1 Driver", ""},
+        {"SQLite3 (MySQL dialect)", "MYSQL"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EngineKind::FromDriverDescription(c.description), QString::fromLatin1(c.kind)) << c.description;
+}
+
+} // namespace
