@@ -12,7 +12,9 @@
 
 namespace {
 
+// Set by the tests below for the copies of this binary that they start.
 constexpr const char* WriterVariable = "TOLVANE_REGISTRY_TEST_WRITER";
+constexpr const char* CrashVariable = "TOLVANE_REGISTRY_TEST_CRASH";
 constexpr int ValuesPerWriter = 30;
 const QString SharedKey = QStringLiteral("Software\\Velmora\\Shared");
 
@@ -116,6 +118,42 @@ TEST(RegistryWriterProcess, WritesItsOwnValues)
         ASSERT_TRUE(reg.OpenKey(QStringLiteral("Writer%1\\Item%2").arg(writer).arg(i), true));
         reg.WriteInteger(QStringLiteral("n"), i);
     }
+}
+
+// Runs only as a child of AWriterThatDiesLeavesNeitherLockNorTornHive.
+TEST(RegistryWriterProcess, DiesWhileChangingTheHive)
+{
+    if (!qEnvironmentVariableIsSet(CrashVariable))
+        GTEST_SKIP() << "started only by RegistryReliabilityTest.AWriterThatDiesLeavesNeitherLockNorTornHive";
+    QString error;
+    RegistryFile::Update(HKEY::HKEY_CURRENT_USER, [](RegistryHive::Hive& hive) {
+        hive.create({QStringLiteral("Half")});
+        ::raise(SIGKILL);
+        return true;
+    }, error);
+}
+
+TEST_F(RegistryReliabilityTest, AWriterThatDiesLeavesNeitherLockNorTornHive)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("Software\\Velmora"), true));
+    reg.WriteString(QStringLiteral("kept"), QStringLiteral("yes"));
+    const QByteArray before = hiveBytes();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(CrashVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=RegistryWriterProcess.DiesWhileChangingTheHive")});
+    ASSERT_TRUE(child.waitForFinished(-1));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+    EXPECT_EQ(hiveBytes(), before);
+    EXPECT_FALSE(reg.KeyExists(QStringLiteral("\\Half")));
+    reg.WriteString(QStringLiteral("after"), QStringLiteral("written")); // the lock went with the process
+    EXPECT_EQ(reg.ReadString(QStringLiteral("kept")), QStringLiteral("yes"));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("after")), QStringLiteral("written"));
 }
 
 TEST_F(RegistryReliabilityTest, ConcurrentProcessesKeepEveryValue)
