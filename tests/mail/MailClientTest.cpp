@@ -12,7 +12,11 @@
 
 namespace {
 
-const QString kProgramKey = "Software\\Velmora\\" + Obj_MapiMail::ProgramKeyName(QCoreApplication::applicationFilePath());
+// The client's own key; asked for once the application exists.
+QString ProgramKey()
+{
+    return "Software\\Velmora\\" + Obj_MapiMail::ProgramKeyName(QCoreApplication::applicationFilePath());
+}
 
 // A registry of its own in a temporary directory, with mail programs that are
 // small scripts recording the arguments they were started with.
@@ -43,14 +47,14 @@ protected:
     void Remember(const QString& name)
     {
         TRegistry registry;
-        ASSERT_TRUE(registry.OpenKey(kProgramKey, true));
+        ASSERT_TRUE(registry.OpenKey(ProgramKey(), true));
         registry.WriteString("MailClient", name);
     }
 
     QString Remembered(bool* exists = nullptr)
     {
         TRegistry registry;
-        bool found = registry.OpenKeyReadOnly(kProgramKey) && registry.ValueExists("MailClient");
+        bool found = registry.OpenKeyReadOnly(ProgramKey()) && registry.ValueExists("MailClient");
         if (exists)
             *exists = found;
         return found ? registry.ReadString("MailClient") : QString();
@@ -200,7 +204,7 @@ TEST_F(MailClientTest, SimpleMapiHandsOverTheWholeMessage)
     EXPECT_TRUE(client.Send());
     EXPECT_TRUE(client.Send()) << "a second send without Clear hands over the same message";
 
-    const QStringList expected{"--subject", "Stock de Lodz", "--body", "Adjunto el reporte.\r\nAño 2026\r\n",
+    const QStringList expected{"--subject", "Stock de Lódz", "--body", "Adjunto el reporte.\r\nAño 2026\r\n",
                                "--cc", "Jefe <jefe@example.com>", "--bcc", "archivo@example.com",
                                "--attach", attachment, "Ana Pérez <ana@example.com>", "luis@example.com"};
     const QList<QStringList> starts = Starts();
