@@ -175,6 +175,57 @@ TEST_F(XMLDocumentTest, HugeInputIsRefused)
     EXPECT_THROW(binary.LoadFromFile(path), EXMLDocError);
 }
 
+TEST_F(XMLDocumentTest, EntityExpansionIsBounded)
+{
+    // Nine levels of ten references each would expand to a billion characters.
+    QString text = QStringLiteral("<!DOCTYPE r [<!ENTITY e0 \"lol\">");
+    for (int level = 1; level <= 9; ++level) {
+        QString body;
+        for (int k = 0; k < 10; ++k)
+            body += QStringLiteral("&e%1;").arg(level - 1);
+        text += QStringLiteral("<!ENTITY e%1 \"%2\">").arg(level).arg(body);
+    }
+    text += QStringLiteral("]><r>&e9;</r>");
+    document.XML() << text;
+    EXPECT_THROW(document.SetActive(true), EXMLDocError);
+    EXPECT_FALSE(document.Active());
+}
+
+TEST_F(XMLDocumentTest, FileLargerThanTheBoundIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("large.xml"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray block(1024 * 1024, ' ');
+        file.write("<r>");
+        for (int i = 0; i < 65; ++i)
+            ASSERT_EQ(file.write(block), block.size());
+        file.write("</r>");
+    }
+    TXMLDocument loaded;
+    try {
+        loaded.LoadFromFile(path);
+        FAIL() << "loaded";
+    } catch (const EXMLDocError& error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("larger"))) << error.what();
+    }
+    EXPECT_FALSE(loaded.Active());
+}
+
+TEST_F(XMLDocumentTest, DeeplyNestedFileIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("deep.xml"));
+    WriteFile(path, Nested(200000).toUtf8());
+    TXMLDocument loaded;
+    EXPECT_THROW(loaded.LoadFromFile(path), EXMLDocError);
+    EXPECT_FALSE(loaded.Active());
+}
+
 TEST_F(XMLDocumentTest, LargeWellFormedDocumentParses)
 {
     QString text = QStringLiteral("<Data>");
