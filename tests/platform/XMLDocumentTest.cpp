@@ -102,6 +102,19 @@ TEST_F(XMLDocumentTest, LinesAreJoinedWithCarriageReturnLineFeed)
     EXPECT_EQ(ChildNamed(document.DocumentElement(), QStringLiteral("a")).Text(), QStringLiteral("x"));
 }
 
+TEST_F(XMLDocumentTest, TextLinesKeepTheirCharactersWhateverTheDeclaredEncoding)
+{
+    // The lines are text already; a declaration left in them must not re-decode it.
+    for (const char* encoding : {"ISO-8859-1", "windows-1252", "UTF-8", "UTF-16"}) {
+        TXMLDocument text;
+        text.XML() << QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(QLatin1String(encoding))
+                   << QStringLiteral(u"<r><a>Peña €</a></r>");
+        text.SetActive(true);
+        EXPECT_EQ(ChildNamed(text.DocumentElement(), QStringLiteral("a")).Text(), QStringLiteral(u"Peña €"))
+            << encoding;
+    }
+}
+
 TEST_F(XMLDocumentTest, BadTextRaisesWithPlaceAndLeavesDocumentInactive)
 {
     const QString cases[] = {
