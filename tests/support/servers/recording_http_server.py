@@ -14,6 +14,7 @@ The answer is chosen by query parameters (all optional, any order):
   bodyhex=HEX       body, these bytes
   setcookie=N=V     a Set-Cookie header (repeatable)
   drop=1            close the connection without any answer
+  short=N           declare N bytes more than the body holds, send the body, close
   basic=USER:PASS   answer 401 unless the request carries these Basic credentials
 
 Usage: recording_http_server.py --log FILE
@@ -92,9 +93,13 @@ class Recorder(BaseHTTPRequestHandler):
         for name, value in headers:
             self.send_header(name, value)
         self.send_header("Content-Type", "text/plain")
-        self.send_header("Content-Length", str(len(payload)))
+        missing = int(query.get("short", ["0"])[0])
+        self.send_header("Content-Length", str(len(payload) + missing))
         self.end_headers()
         self.wfile.write(payload)
+        if missing:
+            self.wfile.flush()
+            self.close_connection = True
 
     do_GET = answer
     do_POST = answer
