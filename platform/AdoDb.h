@@ -83,6 +83,7 @@ public:
 
 protected:
     Odbc::Connection& OdbcHandle() override;
+    bool ReadsForwardOnly() const override { return false; } // a client-side cursor
 
 private:
     TADOConnection* connection_ = nullptr;

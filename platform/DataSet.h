@@ -221,20 +221,21 @@ public:
     TFieldValue& EditableValue(int field);
 
 protected:
-    // Opens the source: fills FieldDefs with the columns, then either feeds the
-    // rows through FetchRow or leaves them to be appended. Raises on failure.
+    // Opens the source and fills FieldDefs with its columns; raises on failure.
+    // The rows then come through FetchRow: all of them right after opening, or,
+    // once InternalOpen called SetUniDirectional(true), one per Next.
     virtual void InternalOpen() = 0;
     virtual void InternalClose() {}
     // Reads the next row of the source into values (one per field, in order);
     // false at the end of the source.
     virtual bool FetchRow(TFieldValue* values) { Q_UNUSED(values); return false; }
-    // Called by InternalOpen: keep only the current row and fetch on Next.
+    // The source has given its last row (FetchRow answered false).
+    virtual void SourceExhausted() {}
     void SetUniDirectional(bool value) { uniDirectional_ = value; }
-    // Called by InternalOpen of a buffered set that reads its whole source now.
-    void FetchAll();
     [[noreturn]] void RaiseError(const QString& message) const;
 
 private:
+    void FetchAll();
     void CreateFields();
     void CheckActive() const;
     void CheckBrowseMode();

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <memory>
 
+struct TOdbcReadPlan;
+
 class TOdbcDataSet : public TDataSet {
 public:
     TOdbcDataSet();
@@ -37,9 +39,11 @@ protected:
     void InternalOpen() override;
     void InternalClose() override;
     bool FetchRow(TFieldValue* values) override;
+    void SourceExhausted() override;
 
 private:
     QStringList sql_;
     std::unique_ptr<Odbc::Statement> statement_;
+    std::unique_ptr<TOdbcReadPlan> plan_;
     int rowsAffected_ = -1;
 };
