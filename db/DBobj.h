@@ -8,9 +8,9 @@
 #include <memory>
 
 class TADOConnection;
+class TOdbcConnectionBase;
 class TSQLConnection;
 class TFDConnection;
-class TFDGUIxWaitCursor;
 class TXMLDocument;
 class TDBRequest;
 
@@ -42,8 +42,6 @@ extern TDBParameters DBParameters;
 extern QStringList LogsQuerys;
 void add_log(const QStringList& sql);
 
-// FireDAC's wait-cursor service, made when the program starts.
-extern TFDGUIxWaitCursor* FDBWaitCursor;
 
 class DBConn {
 public:
@@ -85,6 +83,7 @@ private:
     bool ConnectAdo(const TDBParameters& Parameters, const QString& dbName);
     bool ConnectFireDac(const TDBParameters& Parameters, const QString& dbName);
     bool ConnectWebData();
+    TOdbcConnectionBase* CurrentConnection() const; // of tipo; none for the other kinds
 
     // No WOW64 here: the data source registrations have a single place.
     bool SO64Bits() const { return false; }
