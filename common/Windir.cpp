@@ -1,0 +1,12 @@
+// The Windows directory of this system: the directory in WINDIR, else /etc.
+#include "common/Funciones.h"
+
+namespace Funciones {
+
+QString windir()
+{
+    const QString dir = qEnvironmentVariable("WINDIR");
+    return dir.isEmpty() ? QStringLiteral("/etc") : dir;
+}
+
+} // namespace Funciones
