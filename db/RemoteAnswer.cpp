@@ -106,6 +106,11 @@ void AddData(TDataSet& table, const QString& answer, TXMLDocument& Xml)
     table.First();
 }
 
+void AddData(const QString& S, TDataSet& Data, TXMLDocument& Xml)
+{
+    AddData(Data, S, Xml);
+}
+
 void AddData(TDataSet& table, const QString& answer)
 {
     TXMLDocument Xml;

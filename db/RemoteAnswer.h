@@ -17,6 +17,8 @@ TFieldType Get_FieldTypeD(const QString& s);
 // not well-formed XML raises EXMLDocError; two columns of one name raise
 // EDatabaseError; so does a value for a column the answer does not define.
 void AddData(TDataSet& table, const QString& answer, TXMLDocument& Xml);
+// The same in the query object's order of arguments: answer text first.
+void AddData(const QString& S, TDataSet& Data, TXMLDocument& Xml);
 // The same with a document of its own.
 void AddData(TDataSet& table, const QString& answer);
 

@@ -5,6 +5,7 @@
 #include "platform/Classes.h"
 #include "platform/FireDac.h"
 #include "platform/FormatSettings.h"
+#include "platform/Registry.h"
 
 #include <QJsonArray>
 #include <arpa/inet.h>
@@ -167,6 +168,17 @@ TEST_F(DBRequestTest, CreatingLeavesTheFieldsAsTheyWere)
     EXPECT_EQ(Request().Query, QStringList{"select $1"});
 }
 
+TEST_F(DBRequestTest, AProxySettingOfTheWrongTypeFailsTheConstruction)
+{
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("Software\\Velmora\\Proxy", true));
+        reg.WriteString("HOST", "proxy.example");
+        reg.WriteString("PORT", "8080");
+    }
+    EXPECT_THROW(TDBRequest(), ERegistryException);
+}
+
 // The service builds its answers from a SQLite file.
 const QStringList Schema = {
     "CREATE TABLE stock (id INTEGER, nota VARCHAR(40), precio REAL, alta DATE)",
@@ -294,6 +306,22 @@ TEST_F(DBRequestServiceTest, ExecuteSendsTheStreamFromItsStart)
     EXPECT_EQ(Request().Execute(*ms), "<Answer><Error>0</Error></Answer>");
     EXPECT_EQ(QByteArray::fromHex(service.Requests().value(0)["body_hex"].toString().toLatin1()),
               ms->Bytes());
+}
+
+TEST_F(DBRequestServiceTest, TheSessionCookieIsSentBack)
+{
+    RemoteService service(Schema, {"--set-cookie", "sesion=abc123; Path=/"});
+    ASSERT_TRUE(service.Started()) << service.Error().toStdString();
+    Request().Host = service.Url();
+    Send(DbConnect);
+    Send(DbActive, {"SELECT id FROM stock"});
+    const QList<QJsonObject> log = service.Requests();
+    ASSERT_EQ(log.size(), 2);
+    QStringList cookies;
+    for (const QJsonValue& header : log[1]["headers"].toArray())
+        if (header.toArray()[0].toString().compare("Cookie", Qt::CaseInsensitive) == 0)
+            cookies << header.toArray()[1].toString();
+    EXPECT_EQ(cookies, QStringList{"sesion=abc123"});
 }
 
 TEST_F(DBRequestServiceTest, AnUnreachableServiceRaises)

@@ -273,7 +273,7 @@ TEST_F(RemoteAnswerTest, TheDocumentKeepsTheParsedAnswer)
 {
     TXMLDocument xml;
     xml.XML() << "<old/>";
-    ImpQuery::AddData(table, Answer({Column("a", "ftString")}, {}), xml);
+    ImpQuery::AddData(Answer({Column("a", "ftString")}, {}), table, xml);
     EXPECT_TRUE(xml.Active());
     EXPECT_EQ(xml.DocumentElement().NodeName(), "Answer");
     EXPECT_EQ(xml.XML().size(), 1);
