@@ -211,20 +211,29 @@ TlsServers::TlsServers(const TestCertificates& certificates)
 {
     const QString d = dir_.path();
     QString servers;
-    for (const QString& name : {QStringLiteral("good"), QStringLiteral("expired"),
-                                QStringLiteral("otherhost"), QStringLiteral("selfsigned")}) {
+    // name, certificate, protocols: "oldtls" offers only what current clients refuse.
+    const QList<QStringList> servers_ = {
+        {"good", "good", "TLSv1.2 TLSv1.3"},
+        {"expired", "expired", "TLSv1.2 TLSv1.3"},
+        {"otherhost", "otherhost", "TLSv1.2 TLSv1.3"},
+        {"selfsigned", "selfsigned", "TLSv1.2 TLSv1.3"},
+        {"oldtls", "good", "TLSv1 TLSv1.1"},
+    };
+    for (const QStringList& server : servers_) {
         const int port = FreePort();
-        ports_.append({name, port});
+        ports_.append({server[0], port});
         servers += QStringLiteral(
                        "  server {\n"
                        "    listen 127.0.0.1:%1 ssl;\n"
                        "    ssl_certificate %2;\n"
                        "    ssl_certificate_key %3;\n"
-                       "    location / { add_header Set-Cookie \"tls=%4\"; return 200 \"secure $request_method\"; }\n"
+                       "    ssl_protocols %4;\n"
+                       "    ssl_ciphers DEFAULT:@SECLEVEL=0;\n"
+                       "    location / { add_header Set-Cookie \"tls=%5\"; return 200 \"secure $request_method $http_cookie\"; }\n"
                        "  }\n")
                        .arg(port)
-                       .arg(certificates.Path(name + QStringLiteral(".pem")),
-                            certificates.Path(name + QStringLiteral(".key")), name);
+                       .arg(certificates.Path(server[1] + QStringLiteral(".pem")),
+                            certificates.Path(server[1] + QStringLiteral(".key")), server[2], server[0]);
     }
     const QString config = QStringLiteral(
                                "daemon off;\n"

@@ -72,7 +72,7 @@ private:
     QTemporaryDir dir_;
 };
 
-// nginx answering every request over TLS with "secure <method>", one port per
+// nginx answering every request over TLS with "secure <method> <cookies>", one port per
 // certificate.
 class TlsServers {
 public:
