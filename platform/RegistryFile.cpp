@@ -83,10 +83,11 @@ mode_t FileMode(HKEY root, const QString& path)
     return root == HKEY::HKEY_CURRENT_USER ? 0600 : 0644;
 }
 
-bool SyncDirectory(const QString& dir)
+void SyncDirectory(const QString& dir)
 {
     FileDescriptor fd(::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return fd.valid() && ::fsync(fd.get()) == 0;
+    if (fd.valid())
+        ::fsync(fd.get());
 }
 
 // Temporary file beside the target, flushed to disk, then renamed over it.
@@ -105,10 +106,9 @@ bool ReplaceAtomically(const QString& path, const QByteArray& bytes, mode_t mode
         ::unlink(name.constData());
         return false;
     }
-    if (!SyncDirectory(QFileInfo(path).absolutePath())) {
-        error = SystemError(QStringLiteral("Cannot flush the directory of registry hive"), path);
-        return false;
-    }
+    // The new hive is in place; flushing the directory only makes the rename itself
+    // durable, and some file systems refuse to flush a directory at all.
+    SyncDirectory(QFileInfo(path).absolutePath());
     return true;
 }
 
