@@ -126,13 +126,4 @@ void TPrincipal::Fallo(const QString& texto)
     std::fprintf(stderr, "%s: %s\n", qPrintable(Application::Title()), qPrintable(texto));
 }
 
-// Opening the database and starting the report come here; until then the
-// activation ends once the request is shown.
-void TPrincipal::FaseDos(const QString& /*ValorAlias*/)
-{
-}
-
-void TPrincipal::Timer1Timer(QObject* /*Sender*/)
-{
-    Timer1->stop();
-}
+// FaseDos and Timer1Timer, the report itself, are in Unit1Reporte.cpp.

@@ -73,6 +73,10 @@ private:
     // Second half of the activation: opens the database with the request's alias
     // and starts the timer that makes the report.
     void FaseDos(const QString& ValorAlias);
+    // The weight and the packages allocated to one entry, and the numbers of the
+    // containers that hold it, read through Cons1.
+    void Calculo_Afectaciones(double Movimiento, int ano_mov, double& kilosUsados, double& BultosUsados);
+    QString Contenedores(double Mov, int ano_mov);
 
     bool primera = false;
     DBConn* Base = nullptr;

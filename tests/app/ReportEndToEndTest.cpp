@@ -87,7 +87,7 @@ TEST_P(ReportEndToEndTest, WritesTheReportAndCloses)
     EXPECT_EQ(ReadFile(QDir(reports).filePath(name)), ReadFile(FixturePath(QString::fromLatin1(c.expected))));
 }
 
-INSTANTIATE_TEST_SUITE_P(DISABLED_Engines, ReportEndToEndTest,
+INSTANTIATE_TEST_SUITE_P(Engines, ReportEndToEndTest,
                          ::testing::Combine(::testing::Values(Engine::Sqlite, Engine::MariaDb),
                                             ::testing::ValuesIn(Cases)),
                          [](const auto& info) {

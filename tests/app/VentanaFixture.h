@@ -27,6 +27,9 @@ inline void PrintTo(const QString& text, std::ostream* os)
 inline const QString SinParametro = QStringLiteral("No se indico parametro de Archivo Request");
 inline const QString NoExiste = QStringLiteral("Archivo Request no existe");
 inline const QString NoValido = QStringLiteral("Archivo Request No es Valido");
+// A request read in full goes on to connect; the aliases of these tests name no
+// data source, so that is where the window stops.
+inline const QString NoConecto = QStringLiteral("No conecto a Base de Datos");
 inline const QString FechaVacia = QStringLiteral("  /  /    ");
 
 class Ventana {

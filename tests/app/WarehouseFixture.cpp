@@ -147,6 +147,7 @@ QProcessEnvironment WarehouseFixture::Environment() const
     env.insert(u"ODBCINI"_qs, dir_.filePath(u"user.ini"_qs));
     env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
     env.insert(u"LC_ALL"_qs, u"C.UTF-8"_qs);
+    env.insert(u"TOLVANE_REGISTRY_DIR"_qs, dir_.filePath(u"registry"_qs));
     return env;
 }
 
