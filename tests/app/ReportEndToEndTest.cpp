@@ -7,9 +7,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-#include <map>
 #include <ostream>
-#include <memory>
 
 namespace {
 
@@ -32,16 +30,6 @@ const ReportCase Cases[] = {
     {"NoEntryInPeriod", "", "", "20250101", "20250202", "expected-none.csv"},
 };
 
-// One warehouse per engine for the whole test program.
-WarehouseFixture& Warehouse(Engine engine)
-{
-    static std::map<Engine, std::unique_ptr<WarehouseFixture>> fixtures;
-    auto& fixture = fixtures[engine];
-    if (!fixture)
-        fixture = std::make_unique<WarehouseFixture>(engine);
-    return *fixture;
-}
-
 void PrintTo(const ReportCase& c, std::ostream* os)
 {
     *os << c.name;
@@ -52,7 +40,7 @@ class ReportEndToEndTest : public ::testing::TestWithParam<std::tuple<Engine, Re
 TEST_P(ReportEndToEndTest, WritesTheReportAndCloses)
 {
     const auto& [engine, c] = GetParam();
-    WarehouseFixture& warehouse = Warehouse(engine);
+    WarehouseFixture& warehouse = SharedWarehouse(engine);
     if (!warehouse.Ready())
         GTEST_SKIP() << warehouse.Problem().toStdString();
 

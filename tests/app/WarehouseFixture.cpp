@@ -6,6 +6,9 @@
 #include <QProcess>
 #include <QTextStream>
 
+#include <map>
+#include <memory>
+
 namespace {
 
 QString DriverLibrary(const QString& fileName)
@@ -94,8 +97,26 @@ void WarehouseFixture::LoadSqlite()
 {
     const QString database = dir_.filePath(u"warehouse.db"_qs);
     problem_ = RunSql(u"sqlite3"_qs, {database}, ReadFile(FixturePath(u"warehouse.sql"_qs)));
-    if (problem_.isEmpty())
-        WriteIniFiles(u"SQLite3 (MySQL dialect)"_qs, u"libsqlite3odbc.so"_qs, u"Database="_qs + database + u'\n');
+    if (!problem_.isEmpty())
+        return;
+    WriteIniFiles(u"SQLite3 (MySQL dialect)"_qs, u"libsqlite3odbc.so"_qs, u"Database="_qs + database + u'\n');
+    if (!problem_.isEmpty())
+        return;
+    // Two more sources for the ways a report fails: the same warehouse under a
+    // driver name that names no engine (no date literals), and a database
+    // without the warehouse's tables.
+    const QString library = DriverLibrary(u"libsqlite3odbc.so"_qs);
+    QFile drivers(dir_.filePath(u"odbcinst.ini"_qs));
+    QFile sources(dir_.filePath(u"user.ini"_qs));
+    if (!drivers.open(QIODevice::Append) || !sources.open(QIODevice::Append)) {
+        problem_ = u"cannot write the ODBC ini files"_qs;
+        return;
+    }
+    drivers.write(u"\n[SQLite3 (plain)]\nDriver=%1\n"_qs.arg(library).toUtf8());
+    sources.write(u"\n[%1]\nDriver=SQLite3 (plain)\nDatabase=%2\n"_qs.arg(DsnWithoutDialect(), database).toUtf8());
+    sources.write(u"\n[%1]\nDriver=SQLite3 (MySQL dialect)\nDatabase=%2\n"_qs
+                      .arg(DsnWithoutTables(), dir_.filePath(u"empty.db"_qs))
+                      .toUtf8());
 }
 
 void WarehouseFixture::LoadMariaDb()
@@ -172,4 +193,13 @@ void WriteRequest(const QString& dir, const TRequest& request)
     element(u"DirectorioDestino"_qs, request.directorio);
     xml += u"</Request>\n"_qs;
     WriteText(QDir(dir).filePath(u"REQUEST.XML"_qs), xml);
+}
+
+WarehouseFixture& SharedWarehouse(Engine engine)
+{
+    static std::map<Engine, std::unique_ptr<WarehouseFixture>> fixtures;
+    auto& fixture = fixtures[engine];
+    if (!fixture)
+        fixture = std::make_unique<WarehouseFixture>(engine);
+    return *fixture;
 }

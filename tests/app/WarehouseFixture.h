@@ -25,6 +25,10 @@ public:
     bool Ready() const { return problem_.isEmpty(); }
     const QString& Problem() const { return problem_; }
     static QString Dsn() { return QStringLiteral("Almacen"); }
+    // SQLite only: the warehouse under a driver name that names no engine, and an
+    // empty database.
+    static QString DsnWithoutDialect() { return QStringLiteral("AlmacenSinDialecto"); }
+    static QString DsnWithoutTables() { return QStringLiteral("Vacio"); }
     QString Dir() const { return dir_.path(); }
 
     // The environment a program needs to find the data source: the private ini
@@ -43,6 +47,10 @@ private:
     QString problem_;
     QString mariaDatabase_;
 };
+
+// One warehouse per engine for the whole test program, made on first use;
+// unixODBC keeps what it read of the ini files, so their place must not move.
+WarehouseFixture& SharedWarehouse(Engine engine);
 
 // A request file named REQUEST.XML in dir (a name the program finds whatever
 // letter case it uses for the path); empty values leave their element out.
