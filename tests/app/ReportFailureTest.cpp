@@ -16,9 +16,8 @@ protected:
     void SetUp() override
     {
         VentanaTest::SetUp();
+        // Registered for this process before the first test (TestSandbox.cpp).
         warehouse = &SharedWarehouse(Engine::Sqlite);
-        if (warehouse->Ready())
-            warehouse->ApplyToThisProcess();
         if (!warehouse->Ready())
             GTEST_SKIP() << warehouse->Problem().toStdString();
         salida = Path(QStringLiteral("salida"));

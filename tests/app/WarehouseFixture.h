@@ -24,11 +24,11 @@ public:
 
     bool Ready() const { return problem_.isEmpty(); }
     const QString& Problem() const { return problem_; }
-    static QString Dsn() { return QStringLiteral("Almacen"); }
+    static QString Dsn() { return QStringLiteral("DepositoDePrueba"); }
     // SQLite only: the warehouse under a driver name that names no engine, and an
     // empty database.
-    static QString DsnWithoutDialect() { return QStringLiteral("AlmacenSinDialecto"); }
-    static QString DsnWithoutTables() { return QStringLiteral("Vacio"); }
+    static QString DsnWithoutDialect() { return QStringLiteral("DepositoSinDialecto"); }
+    static QString DsnWithoutTables() { return QStringLiteral("DepositoVacio"); }
     QString Dir() const { return dir_.path(); }
 
     // The environment a program needs to find the data source: the private ini
