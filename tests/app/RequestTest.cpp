@@ -34,6 +34,20 @@ TEST_F(RequestTest, ShowsEveryValueOfAGoodRequest)
     EXPECT_TRUE(spy.shown().isEmpty());
 }
 
+TEST_F(RequestTest, SampleRequestOfTheDemoLoads)
+{
+    const QString path = QStringLiteral(TOLVANE_SOURCE_DIR "/scripts/sample-request.xml");
+    Ventana v({QStringLiteral("/REQUEST=") + path});
+
+    EXPECT_EQ(v.Status(), QString());
+    EXPECT_EQ(v.w->alias->text(), QStringLiteral("TolvaneDemo"));
+    EXPECT_EQ(v.w->consignatario->text(), QString());
+    EXPECT_EQ(v.w->cliente->text(), QString());
+    EXPECT_EQ(v.w->desde->Text(), QStringLiteral("31/12/2025"));
+    EXPECT_EQ(v.w->hasta->Text(), QStringLiteral("30/06/2026"));
+    EXPECT_EQ(v.w->Destino(), QStringLiteral("."));
+}
+
 TEST_F(RequestTest, RootWithNoneOfTheValuesGetsTheDefaultDates)
 {
     const QString path = Request(QStringLiteral("vacio.xml"), QStringLiteral("<Nada>1</Nada>"));
