@@ -125,14 +125,3 @@ void TPrincipal::Fallo(const QString& texto)
     // Runs without a screen have no status bar to look at.
     std::fprintf(stderr, "%s: %s\n", qPrintable(Application::Title()), qPrintable(texto));
 }
-
-// Opening the database and starting the report come here; until then the
-// activation ends once the request is shown.
-void TPrincipal::FaseDos(const QString& /*ValorAlias*/)
-{
-}
-
-void TPrincipal::Timer1Timer(QObject* /*Sender*/)
-{
-    Timer1->stop();
-}
