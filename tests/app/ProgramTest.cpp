@@ -32,6 +32,7 @@ TEST_P(ProgramTest, ShowsTheStatusTextAndWaits)
     environment.insert(QString::fromLatin1(RegistryFile::DirectoryVariable), dir.filePath(QStringLiteral("registry")));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::SeparateChannels);
+    program.setReadChannel(QProcess::StandardError); // what waitForReadyRead waits for
     program.start(QStringLiteral(TOLVANE_BINARY_DIR "/app/tolvane"), arguments);
     ASSERT_TRUE(program.waitForStarted());
 
