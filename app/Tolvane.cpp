@@ -5,8 +5,8 @@
 #include "mail/Obj_MapiMail.h"
 #include "platform/CommandLine.h"
 #include "platform/ExceptionHandler.h"
+#include "platform/TApplication.h"
 
-#include <QApplication>
 #include <QStringList>
 
 namespace {
@@ -42,7 +42,7 @@ int main(int argc, char** argv)
 {
     // The arguments as given, before Qt takes out the options it knows.
     CommandLine::SetArguments(Arguments(argc, argv));
-    QApplication application(argc, argv);
+    TApplication application(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
 
     // A unit that cannot start leaves nothing to run: its error is shown and the
@@ -59,6 +59,9 @@ int main(int argc, char** argv)
         TPrincipal principal;
         Principal = &principal;
         principal.show();
+        // Some window managers leave a new window inactive; the first activation
+        // is what starts the work.
+        principal.activateWindow();
         QApplication::exec();
         exitCode = principal.ExitCode();
         Principal = nullptr;

@@ -125,5 +125,3 @@ void TPrincipal::Fallo(const QString& texto)
     // Runs without a screen have no status bar to look at.
     std::fprintf(stderr, "%s: %s\n", qPrintable(Application::Title()), qPrintable(texto));
 }
-
-// FaseDos and Timer1Timer, the report itself, are in Unit1Reporte.cpp.

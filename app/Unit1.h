@@ -73,8 +73,8 @@ private:
     // Second half of the activation: opens the database with the request's alias
     // and starts the timer that makes the report.
     void FaseDos(const QString& ValorAlias);
-    // The weight and the packages allocated to one entry, and the numbers of the
-    // containers that hold it, read through Cons1.
+    // The report's work for one cargo entry, on Cons1: the weight and packages
+    // already allocated to it, and the numbers of the containers that hold it.
     void Calculo_Afectaciones(double Movimiento, int ano_mov, double& kilosUsados, double& BultosUsados);
     QString Contenedores(double Mov, int ano_mov);
 
@@ -87,7 +87,7 @@ private:
     QString ValorConsignatario;
     QString ValorCliente;
     QString DirectorioDestino;
-    bool reporteEscrito = false; // set once the report file is saved
+    bool reporteEscrito = false; // Timer1Timer sets it once the report file is saved
 };
 
 // The main window of the process.

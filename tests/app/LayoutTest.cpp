@@ -1,7 +1,9 @@
 // The main window as the form designer laid it out.
 #include "VentanaFixture.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 
 namespace {
 
@@ -64,6 +66,9 @@ TEST_F(WindowTest, WindowSettings)
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_NE(w.minimumSize(), w.maximumSize()); // the border stays sizeable
     EXPECT_FALSE(w.windowIcon().isNull());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(w.pos(), screen->availableGeometry().center() - w.rect().center());
     EXPECT_EQ(w.font().family(), QStringLiteral("Tahoma"));
     EXPECT_EQ(w.font().pixelSize(), 11);
 }
