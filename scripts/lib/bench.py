@@ -68,8 +68,9 @@ def run_report(build_dir, work_dir, dsn):
         f.write("<Request><Alias>%s</Alias><Desde>20260101</Desde><Hasta>20261212</Hasta>"
                 "<DirectorioDestino>%s</DirectorioDestino></Request>\n" % (dsn, reports))
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C.UTF-8")
-    code, elapsed, peak = run_measured([os.path.join(build_dir, "app", "tolvane"), "/REQUEST=REQUEST.XML"],
-                                       cwd=work_dir, env=env)
+    with open(os.path.join(work_dir, "report-%s.log" % dsn), "w") as log:
+        code, elapsed, peak = run_measured([os.path.join(build_dir, "app", "tolvane"), "/REQUEST=REQUEST.XML"],
+                                           cwd=work_dir, env=env, stderr=log)
     written = [n for n in os.listdir(reports) if n.startswith("Reporte")]
     lines = 0
     if written:
