@@ -6,8 +6,10 @@ warehouse, then feeds isql the statements the report runs (the stock query, then
 two allocation sums and the container list of every entry it returns) and prints
 both times, their ratio and the report's peak memory.
 
-The window waits for its timer (1 s) before it starts the report; the figures
-show the whole process and the process less that wait.
+The window waits for its timer (1 s) before it starts the report, and the
+machine may be busy with other work; so besides the wall-clock times the figures
+give the processor time (user + system) of each process, which neither the wait
+nor other processes inflate, and the ratio is taken on it.
 
 Usage: bench.py --build-dir B --work-dir W --entries N --dsn NAME[:LABEL] ...
 """
@@ -49,14 +51,18 @@ def statement_file(sqlite_file, path):
     return len(rows)
 
 
-def run_measured(args, **kwargs):
-    """Runs a command; returns (exit code, wall seconds, peak resident kB)."""
-    start = time.perf_counter()
-    process = subprocess.Popen(args, **kwargs)
-    _, status, usage = os.wait4(process.pid, 0)
-    elapsed = time.perf_counter() - start
-    process.returncode = os.waitstatus_to_exitcode(status)
-    return process.returncode, elapsed, usage.ru_maxrss
+class Run:
+    """Exit code, wall seconds, processor seconds and peak resident kB of a command."""
+
+    def __init__(self, args, **kwargs):
+        start = time.perf_counter()
+        process = subprocess.Popen(args, **kwargs)
+        _, status, usage = os.wait4(process.pid, 0)
+        self.wall = time.perf_counter() - start
+        process.returncode = os.waitstatus_to_exitcode(status)
+        self.code = process.returncode
+        self.cpu = usage.ru_utime + usage.ru_stime
+        self.peak_kb = usage.ru_maxrss
 
 
 def run_report(build_dir, work_dir, dsn):
@@ -69,21 +75,20 @@ def run_report(build_dir, work_dir, dsn):
                 "<DirectorioDestino>%s</DirectorioDestino></Request>\n" % (dsn, reports))
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C.UTF-8")
     with open(os.path.join(work_dir, "report-%s.log" % dsn), "w") as log:
-        code, elapsed, peak = run_measured([os.path.join(build_dir, "app", "tolvane"), "/REQUEST=REQUEST.XML"],
-                                           cwd=work_dir, env=env, stderr=log)
+        run = Run([os.path.join(build_dir, "app", "tolvane"), "/REQUEST=REQUEST.XML"], cwd=work_dir, env=env,
+                  stderr=log)
     written = [n for n in os.listdir(reports) if n.startswith("Reporte")]
     lines = 0
     if written:
         with open(os.path.join(reports, written[0]), "rb") as f:
             lines = f.read().count(b"\r\n") - 1
-    return code, elapsed, peak, lines
+    return run, lines
 
 
 def run_isql(statements, dsn):
     with open(statements) as stdin:
-        code, elapsed, _ = run_measured(["isql", "-b", "-d;", "-c", dsn, "sysdba", "quorvilta"],
-                                        stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return code, elapsed
+        return Run(["isql", "-b", "-d;", "-c", dsn, "sysdba", "quorvilta"], stdin=stdin,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def main():
@@ -97,17 +102,19 @@ def main():
     statements = os.path.join(args.work_dir, "statements.sql")
     entries = statement_file(args.sqlite_file, statements)
     print("%d entries selected, %d statements" % (entries, 1 + 3 * entries))
-    print("%-34s %9s %9s %9s %9s %7s %7s %9s" % ("data source", "isql s", "report s", "less 1 s",
-                                                 "lines", "ratio", "ratio'", "peak MB"))
+    print("%-28s %8s %8s %8s %8s %7s %7s %8s" % ("data source", "isql s", "cpu s", "report s", "cpu s",
+                                                  "lines", "ratio", "peak MB"))
     for spec in args.dsn:
         dsn, _, label = spec.partition(":")
-        isql_code, isql_time = run_isql(statements, dsn)
-        code, elapsed, peak, lines = run_report(args.build_dir, args.work_dir, dsn)
-        work = elapsed - TIMER_WAIT
-        print("%-34s %9.3f %9.3f %9.3f %9d %7.2f %7.2f %9.1f%s" % (
-            label or dsn, isql_time, elapsed, work, lines, elapsed / isql_time, work / isql_time, peak / 1024.0,
-            "" if code == 0 and isql_code == 0 else "   (exit codes: report %d, isql %d)" % (code, isql_code)))
-    print("ratio = report / isql; ratio' = (report less the timer's 1 s) / isql")
+        isql = run_isql(statements, dsn)
+        report, lines = run_report(args.build_dir, args.work_dir, dsn)
+        print("%-28s %8.3f %8.3f %8.3f %8.3f %7d %7.2f %8.1f%s" % (
+            label or dsn, isql.wall, isql.cpu, report.wall, report.cpu, lines, report.cpu / isql.cpu,
+            report.peak_kb / 1024.0,
+            "" if report.code == 0 and isql.code == 0 else
+            "   (exit codes: report %d, isql %d)" % (report.code, isql.code)))
+    print("s = wall clock (the report's includes the window's 1 s timer); cpu s = user + system;")
+    print("ratio = report cpu / isql cpu; peak MB = the report's peak resident memory")
 
 
 if __name__ == "__main__":
