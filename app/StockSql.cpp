@@ -1,9 +1,19 @@
 #include "app/StockSql.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace StockSql {
 
+// Entry numbers are whole numbers: those are written as integers, which gives
+// the same text as the general form and costs far less, three times an entry.
 QString NumberText(double value)
 {
+    if (std::trunc(value) == value && std::fabs(value) < 1e15) {
+        char buffer[24];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+        return QString::fromLatin1(buffer, result.ptr - buffer);
+    }
     return QString::number(value, 'g', 15);
 }
 

@@ -57,7 +57,8 @@ TEST(EntryStatementsTest, EntryNumberTextUsesPointAndNoExponent)
 {
     const std::pair<double, const char*> cases[] = {
         {1005, "1005"}, {0, "0"}, {-3, "-3"}, {1.5, "1.5"}, {0.1, "0.1"},
-        {123456789012345.0, "123456789012345"}, {2.0 / 3.0, "0.666666666666667"},
+        {123456789012345.0, "123456789012345"}, {999999999999999.0, "999999999999999"},
+        {1e15, "1e+15"}, {-0.0, "0"}, {2.0 / 3.0, "0.666666666666667"}, {1005.25, "1005.25"},
     };
     for (const auto& [value, expected] : cases) {
         EXPECT_EQ(StockSql::NumberText(value), QString::fromLatin1(expected)) << expected;
