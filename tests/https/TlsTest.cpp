@@ -50,6 +50,16 @@ TEST_F(TlsTest, ServerCertifiedByATrustedAuthorityIsReached)
     }
 }
 
+TEST_F(TlsTest, Tls12AndTls13AreSpoken)
+{
+    TrustTestAuthority();
+    for (const char* server : {"tls12", "tls13"}) {
+        THttpsClient client;
+        EXPECT_TRUE(client.Get(servers->Url(server)).startsWith("secure GET")) << server;
+        EXPECT_EQ(client.httpRes, 200) << server;
+    }
+}
+
 TEST_F(TlsTest, FirstAnswerSetsTheCookieTheSecondCarries)
 {
     TrustTestAuthority();
