@@ -16,6 +16,7 @@ protected:
     {
         VentanaTest::SetUp();
         ok = Request(QStringLiteral("Pedido.Xml"), QStringLiteral("<Alias>ok</Alias>"));
+        QFile::link(ok, Path(QStringLiteral("enlace.xml")));
     }
     QString Expand(QString text) const
     {
@@ -51,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         Arguments{"PathKeepsItsLetters", {"/request={dir}/Pedido.Xml"}, "", "{dir}/Pedido.Xml"},
         Arguments{"PathInOtherCaseIsAnotherFile", {"/REQUEST={dir}/PEDIDO.XML"}, NoExiste,
                   "{dir}/PEDIDO.XML"},
+        Arguments{"LinkToTheRequest", {"/REQUEST={dir}/enlace.xml"}, "", "{dir}/enlace.xml"},
         Arguments{"QuotesAroundThePathAreDropped", {"/REQUEST=\"{ok}\""}, "", "{ok}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
