@@ -6,7 +6,7 @@ namespace {
 struct Arguments {
     const char* name;
     QStringList arguments; // "{ok}" is a good request, "{dir}" the test's directory
-    QString status;
+    QString status; // empty: the request is read and shown
     QString shownPath;
 };
 

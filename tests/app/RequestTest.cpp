@@ -21,7 +21,7 @@ TEST_F(RequestTest, ShowsEveryValueOfAGoodRequest)
     MessageBoxSpy spy;
     Ventana v({QStringLiteral("/REQUEST=") + path});
 
-    EXPECT_EQ(v.Status(), QString());
+    EXPECT_TRUE(RequestShown(v.Status())) << v.Status().toStdString();
     EXPECT_EQ(v.w->archivoRequest->text(), path);
     EXPECT_EQ(v.w->alias->text(), QStringLiteral("almacen"));
     EXPECT_EQ(v.w->consignatario->text(), QStringLiteral("Peña & Cía"));
@@ -39,7 +39,7 @@ TEST_F(RequestTest, SampleRequestOfTheDemoLoads)
     const QString path = QStringLiteral(TOLVANE_SOURCE_DIR "/scripts/sample-request.xml");
     Ventana v({QStringLiteral("/REQUEST=") + path});
 
-    EXPECT_EQ(v.Status(), QString());
+    EXPECT_TRUE(RequestShown(v.Status())) << v.Status().toStdString();
     EXPECT_EQ(v.w->alias->text(), QStringLiteral("TolvaneDemo"));
     EXPECT_EQ(v.w->consignatario->text(), QString());
     EXPECT_EQ(v.w->cliente->text(), QString());
@@ -54,7 +54,7 @@ TEST_F(RequestTest, RootWithNoneOfTheValuesGetsTheDefaultDates)
     Ventana v({QStringLiteral("/REQUEST=") + path});
     const QDate today = QDate::currentDate();
 
-    EXPECT_EQ(v.Status(), QString());
+    EXPECT_TRUE(RequestShown(v.Status())) << v.Status().toStdString();
     EXPECT_EQ(v.w->alias->text(), QString());
     EXPECT_EQ(v.w->consignatario->text(), QString());
     EXPECT_EQ(v.w->cliente->text(), QString());
@@ -106,7 +106,7 @@ TEST_P(RequestDatesTest, ReadOrFallBack)
 
     EXPECT_EQ(v.w->desde->Text(), desde);
     EXPECT_EQ(v.w->hasta->Text(), hasta);
-    EXPECT_EQ(v.Status(), QString());
+    EXPECT_TRUE(RequestShown(v.Status())) << v.Status().toStdString();
     EXPECT_TRUE(spy.shown().isEmpty());
 }
 
