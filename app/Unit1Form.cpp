@@ -24,7 +24,10 @@ const QString DateMask = QStringLiteral("!99/99/0000;1;_");
 QLabel* NewLabel(QWidget* parent, const QString& caption, int left, int top, int width, int height)
 {
     auto* label = new QLabel(caption, parent);
-    label->setGeometry(left, top, width, height);
+    // Labels size themselves to their caption: the sizes given are the caption's
+    // in the designer's font, and a wider font at hand must not cut it.
+    const QSize fit = label->sizeHint();
+    label->setGeometry(left, top, qMax(width, fit.width()), qMax(height, fit.height()));
     return label;
 }
 

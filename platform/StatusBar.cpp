@@ -8,12 +8,21 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {}
 
 void TStatusBar::AddPanel(int width)
 {
+    // The panel that was last until now keeps its own width from here on.
+    if (!panels_.isEmpty()) {
+        QLabel* previous = panels_.last();
+        removeWidget(previous);
+        previous->setFixedWidth(widths_.last());
+        addWidget(previous);
+        previous->show();
+    }
     auto* panel = new QLabel(this);
-    panel->setFixedWidth(width);
+    panel->setMinimumWidth(width);
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
-    addWidget(panel);
+    addWidget(panel, 1);
     panels_.append(panel);
+    widths_.append(width);
 }
 
 QLabel* TStatusBar::Panel(int index) const
@@ -25,7 +34,8 @@ QLabel* TStatusBar::Panel(int index) const
 
 int TStatusBar::PanelWidth(int index) const
 {
-    return Panel(index)->width();
+    Panel(index); // checks the index
+    return widths_.at(index);
 }
 
 QString TStatusBar::PanelText(int index) const

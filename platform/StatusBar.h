@@ -1,5 +1,6 @@
 #pragma once
-// A status bar made of panels of fixed width, each showing one text.
+// A status bar made of panels, each showing one text. Every panel has its width
+// but the last, which reaches to the bar's right end whatever width it was given.
 #include <QList>
 #include <QStatusBar>
 #include <QString>
@@ -21,4 +22,5 @@ private:
     QLabel* Panel(int index) const;
 
     QList<QLabel*> panels_;
+    QList<int> widths_;
 };

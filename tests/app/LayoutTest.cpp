@@ -25,11 +25,20 @@ TEST_P(LayoutTest, ComponentAtItsPlace)
     auto* widget = w.findChild<QWidget*>(QString::fromLatin1(GetParam().name));
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->parentWidget(), &w);
-    EXPECT_EQ(widget->geometry(), GetParam().geometry);
+    const QRect expected = GetParam().geometry;
     if (auto* label = qobject_cast<QLabel*>(widget)) {
+        // A label grows to its caption when the font at hand is wider than the
+        // designer's; it never moves or shrinks.
         EXPECT_EQ(label->text(), GetParam().caption);
-    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        EXPECT_TRUE(edit->isReadOnly());
+        EXPECT_EQ(label->pos(), expected.topLeft());
+        EXPECT_GE(label->width(), expected.width());
+        EXPECT_GE(label->height(), expected.height());
+        EXPECT_GE(label->width(), label->sizeHint().width());
+    } else {
+        EXPECT_EQ(widget->geometry(), expected);
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            EXPECT_TRUE(edit->isReadOnly());
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // path shown, and nothing else filled.
 #include "VentanaFixture.h"
 
+#include <QDir>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +24,10 @@ protected:
         Escribir(QStringLiteral("binario.xml"), QByteArray("\x00\x01\xff\xfe\x89PNG\r\n\x1a\n\x00\x00", 14));
         Escribir(QStringLiteral("sin raiz.xml"), "<?xml version=\"1.0\"?>\n<!-- nada -->\n");
         QDir(dir.path()).mkdir(QStringLiteral("carpeta.xml"));
+        // Links count by what they point to.
+        QFile::link(Path(QStringLiteral("falta.xml")), Path(QStringLiteral("roto.xml")));
+        QFile::link(Path(QStringLiteral("carpeta.xml")), Path(QStringLiteral("enlace-carpeta.xml")));
+        QFile::link(Path(QStringLiteral("malo.xml")), Path(QStringLiteral("enlace-malo.xml")));
     }
     QString Expand(QString text) const { return text.replace(QStringLiteral("{dir}"), dir.path()); }
 };
@@ -62,6 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
                 SinParametro, ""},
         Failure{"MissingFile", {"/REQUEST={dir}/falta.xml"}, NoExiste, "{dir}/falta.xml"},
         Failure{"Directory", {"/REQUEST={dir}/carpeta.xml"}, NoExiste, "{dir}/carpeta.xml"},
+        Failure{"DanglingLink", {"/REQUEST={dir}/roto.xml"}, NoExiste, "{dir}/roto.xml"},
+        Failure{"LinkToDirectory", {"/REQUEST={dir}/enlace-carpeta.xml"}, NoExiste,
+                "{dir}/enlace-carpeta.xml"},
+        Failure{"LinkToBadFile", {"/REQUEST={dir}/enlace-malo.xml"}, NoValido, "{dir}/enlace-malo.xml"},
         Failure{"LetterCaseOfThePathCounts", {"/REQUEST={dir}/MALO.XML"}, NoExiste, "{dir}/MALO.XML"},
         Failure{"PathCutAtItsOwnEquals", {"/REQUEST={dir}/a=b.xml"}, NoExiste, "{dir}/a"},
         Failure{"RelativeMissing", {"/REQUEST=no-such-request.xml"}, NoExiste, "no-such-request.xml"},

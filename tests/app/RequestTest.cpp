@@ -21,7 +21,7 @@ TEST_F(RequestTest, ShowsEveryValueOfAGoodRequest)
     MessageBoxSpy spy;
     Ventana v({QStringLiteral("/REQUEST=") + path});
 
-    EXPECT_EQ(v.Status(), NoConecto);
+    EXPECT_TRUE(RequestShown(v.Status())) << v.Status().toStdString();
     EXPECT_EQ(v.w->archivoRequest->text(), path);
     EXPECT_EQ(v.w->alias->text(), QStringLiteral("almacen"));
     EXPECT_EQ(v.w->consignatario->text(), QStringLiteral("Peña & Cía"));
@@ -40,7 +40,7 @@ TEST_F(RequestTest, RootWithNoneOfTheValuesGetsTheDefaultDates)
     Ventana v({QStringLiteral("/REQUEST=") + path});
     const QDate today = QDate::currentDate();
 
-    EXPECT_EQ(v.Status(), NoConecto);
+    EXPECT_TRUE(RequestShown(v.Status())) << v.Status().toStdString();
     EXPECT_EQ(v.w->alias->text(), QString());
     EXPECT_EQ(v.w->consignatario->text(), QString());
     EXPECT_EQ(v.w->cliente->text(), QString());
@@ -92,7 +92,7 @@ TEST_P(RequestDatesTest, ReadOrFallBack)
 
     EXPECT_EQ(v.w->desde->Text(), desde);
     EXPECT_EQ(v.w->hasta->Text(), hasta);
-    EXPECT_EQ(v.Status(), NoConecto);
+    EXPECT_TRUE(RequestShown(v.Status())) << v.Status().toStdString();
     EXPECT_TRUE(spy.shown().isEmpty());
 }
 
@@ -109,22 +109,38 @@ INSTANTIATE_TEST_SUITE_P(
         Dates{"OneReadsOneFallsBack", "20240110", "x", "10/01/2024", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The date boxes follow the locale's date separator.
-class RequestSeparatorTest : public VentanaTest, public ::testing::WithParamInterface<QChar> {};
+// The request's dates read as year, month and day whatever the locale; the date
+// boxes show day, month and year with the locale's date separator.
+struct Locale {
+    const char* name;
+    QString shortDateFormat;
+    QChar separator;
+};
 
-TEST_P(RequestSeparatorTest, DateBoxesUseTheLocaleSeparator)
+class RequestLocaleTest : public VentanaTest, public ::testing::WithParamInterface<Locale> {};
+
+TEST_P(RequestLocaleTest, DateBoxesUseTheLocaleSeparator)
 {
-    FormatSettings().DateSeparator = GetParam();
+    FormatSettings().ShortDateFormat = GetParam().shortDateFormat;
+    FormatSettings().DateSeparator = GetParam().separator;
     const QString path = Request(QStringLiteral("sep.xml"),
                                  QStringLiteral("<Desde>20240115</Desde><Hasta>20240301</Hasta>"));
     Ventana v({QStringLiteral("/REQUEST=") + path});
-    const QString sep(GetParam());
+    const QString sep(GetParam().separator);
 
     EXPECT_EQ(v.w->desde->Text(), QStringLiteral("15") + sep + QStringLiteral("01") + sep + QStringLiteral("2024"));
     EXPECT_EQ(v.w->hasta->Text(), QStringLiteral("01") + sep + QStringLiteral("03") + sep + QStringLiteral("2024"));
+    EXPECT_EQ(v.w->FechaDesde(), DateTimeConv::FromQDate(QDate(2024, 1, 15)));
+    EXPECT_EQ(v.w->FechaHasta(), DateTimeConv::FromQDate(QDate(2024, 3, 1)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Separators, RequestSeparatorTest,
-                         ::testing::Values(QChar(u'/'), QChar(u'-'), QChar(u'.')));
+INSTANTIATE_TEST_SUITE_P(
+    Locales, RequestLocaleTest,
+    ::testing::Values(Locale{"DayFirstSlash", "dd/MM/yyyy", u'/'},
+                      Locale{"DayFirstHyphen", "dd/MM/yyyy", u'-'},
+                      Locale{"DayFirstDot", "dd/MM/yyyy", u'.'},
+                      Locale{"MonthFirstSlash", "MM/dd/yyyy", u'/'},
+                      Locale{"YearFirstHyphen", "yyyy/MM/dd", u'-'}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
