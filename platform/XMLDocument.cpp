@@ -9,10 +9,10 @@
 
 namespace {
 
-// Bounds on what is handed to the DOM builder. The DOM builds and frees its
-// tree recursively, so a document nested deeper than any real one could
-// overflow the stack; and a document larger than this is no answer or request
-// of ours, only a way to exhaust memory.
+// Bounds on what is handed to the DOM builder. Nesting far deeper than any
+// real document slows the builder to a crawl (a million levels take minutes)
+// and its recursive code can run out of stack; a document larger than this is
+// no answer or request of ours, only a way to exhaust memory.
 constexpr int MaxDepth = 1000;
 constexpr qint64 MaxBytes = 64LL * 1024 * 1024;
 
