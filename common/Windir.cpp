@@ -1,4 +1,5 @@
-// The Windows directory of this system: the directory in WINDIR, else /etc.
+// The Windows directory of this system: the directory in WINDIR, else /etc. It
+// is returned whole however long it is, and without a "/" added.
 #include "common/Funciones.h"
 
 namespace Funciones {

@@ -225,15 +225,23 @@ QStringList Connection::TableNames(bool includeSystem, bool includeViews)
         types += QStringLiteral(",VIEW");
     if (includeSystem)
         types += QStringLiteral(",SYSTEM TABLE");
+    // Without a catalog MariaDB lists every database on the server, its own
+    // "mysql" tables among them; the database in use is what is meant.
+    const QString catalog = CurrentCatalog();
+    // SQLite reserves names beginning "sqlite_" for its own tables, yet its
+    // driver reports them as ordinary tables.
+    const bool sqlite = DbmsName().compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
     Statement statement(*this);
-    statement.Tables(types);
+    statement.Tables(catalog, types);
     QStringList names;
     QString name, type;
     while (statement.Fetch()) {
         statement.GetText(2, name);
         statement.GetText(3, type);
         // Some drivers ignore the type filter; apply it here as well.
-        if (type.compare(QLatin1String("SYSTEM TABLE"), Qt::CaseInsensitive) == 0 && !includeSystem)
+        const bool system = type.startsWith(QLatin1String("SYSTEM"), Qt::CaseInsensitive)
+            || (sqlite && name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive));
+        if (system && !includeSystem)
             continue;
         if (type.compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0 && !includeViews)
             continue;
@@ -250,6 +258,17 @@ QString Connection::DriverName() const
 QString Connection::DbmsName() const
 {
     return d->InfoText(SQL_DBMS_NAME);
+}
+
+QString Connection::CurrentCatalog() const
+{
+    SQLWCHAR text[512];
+    SQLINTEGER length = 0;
+    SQLRETURN rc = SQLGetConnectAttrW(d->handle, SQL_ATTR_CURRENT_CATALOG, text, sizeof(text), &length);
+    // Drivers without catalogs answer that the attribute is not supported.
+    if (!Succeeded(rc))
+        return QString();
+    return FromWide(text, qMin<qsizetype>(length / SQLINTEGER(sizeof(SQLWCHAR)), std::size(text) - 1));
 }
 
 // ---------------------------------------------------------------- Statement
@@ -299,10 +318,11 @@ bool Statement::ExecDirect(const QString& sql)
     return d->cursorOpen;
 }
 
-void Statement::Tables(const QString& tableTypes)
+void Statement::Tables(const QString& catalog, const QString& tableTypes)
 {
     CloseCursor();
-    d->Check(SQLTablesW(d->handle, nullptr, 0, nullptr, 0, nullptr, 0,
+    SQLWCHAR* catalogText = catalog.isEmpty() ? nullptr : const_cast<SQLWCHAR*>(ToWide(catalog));
+    d->Check(SQLTablesW(d->handle, catalogText, SQLSMALLINT(catalog.size()), nullptr, 0, nullptr, 0,
                         const_cast<SQLWCHAR*>(ToWide(tableTypes)), SQLSMALLINT(tableTypes.size())),
              "SQLTables");
     DescribeColumns();

@@ -215,4 +215,16 @@ TEST_F(GetIniTest, TheFileIsTakenWhereNamedElseFromTheWindowsDirectory)
     }
 }
 
+TEST_F(GetIniTest, AFileThatExistsButCannotBeReadRaises)
+{
+    // The memory file of this process can be opened but not read from its start.
+    const QString unreadable = QStringLiteral("/proc/self/mem");
+    try {
+        Funciones::get_ini(unreadable, QStringLiteral("CONFIG"), QStringLiteral("USER"));
+        FAIL() << "an unreadable file must raise";
+    } catch (const EFileError& e) {
+        EXPECT_TRUE(e.Message().contains(unreadable)) << e.Message().toStdString();
+    }
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace Loopback {
@@ -174,6 +175,7 @@ QList<RecordedRequest> RecordingServer::Requests() const
         RecordedRequest request;
         request.method = entry.value(QStringLiteral("method")).toString();
         request.path = entry.value(QStringLiteral("path")).toString();
+        request.version = entry.value(QStringLiteral("version")).toString();
         request.headers = Pairs(entry.value(QStringLiteral("headers")).toArray());
         request.body = QByteArray::fromHex(entry.value(QStringLiteral("body")).toString().toLatin1());
         request.cookies = Pairs(entry.value(QStringLiteral("cookies")).toArray());
@@ -207,24 +209,60 @@ QString TestCertificates::Path(const QString& fileName) const
     return dir_.filePath(fileName);
 }
 
+// A port found free may be taken by another process before the server binds
+// it; then the server ends at once and is started again on other ports.
+static void StartWithRetries(const std::function<void()>& start, const std::function<void()>& reset)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            start();
+            return;
+        } catch (const std::exception&) {
+            if (attempt == 3)
+                throw;
+            reset();
+        }
+    }
+}
+
 TlsServers::TlsServers(const TestCertificates& certificates)
+{
+    StartWithRetries([&] { Start(certificates); },
+                     [this] {
+                         child_.reset();
+                         ports_.clear();
+                     });
+}
+
+void TlsServers::Start(const TestCertificates& certificates)
 {
     const QString d = dir_.path();
     QString servers;
-    for (const QString& name : {QStringLiteral("good"), QStringLiteral("expired"),
-                                QStringLiteral("otherhost"), QStringLiteral("selfsigned")}) {
+    // name, certificate, protocols: "oldtls" offers only what current clients refuse.
+    const QList<QStringList> layout = {
+        {"good", "good", "TLSv1.2 TLSv1.3"},
+        {"expired", "expired", "TLSv1.2 TLSv1.3"},
+        {"otherhost", "otherhost", "TLSv1.2 TLSv1.3"},
+        {"selfsigned", "selfsigned", "TLSv1.2 TLSv1.3"},
+        {"oldtls", "good", "TLSv1 TLSv1.1"},
+        {"tls12", "good", "TLSv1.2"},
+        {"tls13", "good", "TLSv1.3"},
+    };
+    for (const QStringList& server : layout) {
         const int port = FreePort();
-        ports_.append({name, port});
+        ports_.append({server[0], port});
         servers += QStringLiteral(
                        "  server {\n"
                        "    listen 127.0.0.1:%1 ssl;\n"
                        "    ssl_certificate %2;\n"
                        "    ssl_certificate_key %3;\n"
-                       "    location / { add_header Set-Cookie \"tls=%4\"; return 200 \"secure $request_method\"; }\n"
+                       "    ssl_protocols %4;\n"
+                       "    ssl_ciphers DEFAULT:@SECLEVEL=0;\n"
+                       "    location / { add_header Set-Cookie \"tls=%5\"; return 200 \"secure $request_method $http_cookie\"; }\n"
                        "  }\n")
                        .arg(port)
-                       .arg(certificates.Path(name + QStringLiteral(".pem")),
-                            certificates.Path(name + QStringLiteral(".key")), name);
+                       .arg(certificates.Path(server[1] + QStringLiteral(".pem")),
+                            certificates.Path(server[1] + QStringLiteral(".key")), server[2], server[0]);
     }
     const QString config = QStringLiteral(
                                "daemon off;\n"
@@ -260,6 +298,11 @@ QString TlsServers::Url(const QString& certificate, const QString& host) const
 }
 
 Proxy::Proxy(const QString& user, const QString& password)
+{
+    StartWithRetries([&] { Start(user, password); }, [this] { child_.reset(); });
+}
+
+void Proxy::Start(const QString& user, const QString& password)
 {
     port_ = FreePort();
     const QString config = QStringLiteral(

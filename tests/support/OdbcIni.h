@@ -31,9 +31,10 @@ public:
     void AddDsn(const QString& name, const QString& driver, const QMap<QString, QString>& keys,
                 Scope scope = Scope::User);
     void AddSqliteDsn(const QString& name, const QString& databaseFile, Scope scope = Scope::User);
-    // A data source on the MariaDB test server of scripts/lib/mariadb.sh; false
-    // (nothing written) when TOLVANE_MARIADB_HOST is not set.
-    bool AddMariaDbDsn(const QString& name, Scope scope = Scope::User);
+    // A data source on the MariaDB test server of scripts/lib/mariadb.sh, on its
+    // database or the one named; false (nothing written) when
+    // TOLVANE_MARIADB_HOST is not set.
+    bool AddMariaDbDsn(const QString& name, Scope scope = Scope::User, const QString& database = QString());
     void AddMdbDsn(const QString& name, const QString& mdbFile, Scope scope = Scope::User);
 
     // Whether the MariaDB test server is there, and its settings.
