@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -61,6 +62,17 @@ QList<QPair<QString, QString>> Pairs(const QJsonArray& array)
         pairs.append({pair.at(0).toString(), pair.at(1).toString()});
     }
     return pairs;
+}
+
+// A program from the PATH, or from the system directories that an ordinary
+// user's PATH often leaves out (nginx lives in /usr/sbin).
+QString Program(const QString& name)
+{
+    const QString found = QStandardPaths::findExecutable(name);
+    if (!found.isEmpty())
+        return found;
+    const QString system = QStandardPaths::findExecutable(name, {"/usr/sbin", "/sbin"});
+    return system.isEmpty() ? name : system;
 }
 
 } // namespace
@@ -282,7 +294,7 @@ void TlsServers::Start(const TestCertificates& certificates)
                                .arg(d, servers);
     WriteFile(d + QStringLiteral("/nginx.conf"), config.toUtf8());
     child_ = std::make_unique<ChildProcess>(
-        QStringLiteral("nginx"),
+        Program(QStringLiteral("nginx")),
         QStringList{QStringLiteral("-p"), d, QStringLiteral("-c"), d + QStringLiteral("/nginx.conf"),
                     QStringLiteral("-e"), d + QStringLiteral("/error.log")});
     for (const auto& entry : ports_)
@@ -317,7 +329,7 @@ void Proxy::Start(const QString& user, const QString& password)
                                .arg(user, password);
     const QString path = dir_.filePath(QStringLiteral("tinyproxy.conf"));
     WriteFile(path, config.toUtf8());
-    child_ = std::make_unique<ChildProcess>(QStringLiteral("tinyproxy"),
+    child_ = std::make_unique<ChildProcess>(Program(QStringLiteral("tinyproxy")),
                                             QStringList{QStringLiteral("-d"), QStringLiteral("-c"), path});
     child_->WaitForPort(port_);
 }

@@ -80,7 +80,10 @@ TEST_P(ProxyRefusalTest, ProxyAnswersAndTheServerSeesNothing)
 INSTANTIATE_TEST_SUITE_P(Proxy, ProxyRefusalTest,
                          ::testing::Values(Refusal{"WrongPassword", 1, "wrong", 401},
                                            Refusal{"NoCredentialsOffered", 0, "secret", 407},
-                                           Refusal{"DigestToABasicProxy", 2, "secret", 407}),
+                                           Refusal{"DigestToABasicProxy", 2, "secret", 407},
+                                           // NTLM opens with its first message, which the
+                                           // proxy takes for wrong credentials.
+                                           Refusal{"NtlmToABasicProxy", 3, "secret", 401}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
