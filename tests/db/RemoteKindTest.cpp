@@ -149,4 +149,37 @@ TEST(RemoteErrorPageTest, PageInsteadOfAnswer)
     EXPECT_THROW(q.SetActive(true), EXMLDocError);
 }
 
+TEST(RemoteSignInAnswerTest, OnlyANonZeroErrorRefuses)
+{
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("answer.xml"));
+    RemoteService service(QStringList(), {QStringLiteral("--page"), page});
+    ASSERT_TRUE(service.Started()) << service.Error().toStdString();
+    const struct {
+        const char* answer;
+        bool accepted;
+    } cases[] = {
+        {"<Answer><Error>0</Error></Answer>", true},
+        {"<Answer><Error></Error></Answer>", true},
+        {"<Answer><Message>hola</Message></Answer>", true},
+        {"<Otro><error>0</error></Otro>", true},
+        {"<Answer><Error>3</Error></Answer>", false},
+        {"<Answer><Error>-1</Error></Answer>", false},
+        {"<Answer><error>7</error></Answer>", false},
+    };
+    DBConn c;
+    c.Host = service.Url();
+    for (const auto& k : cases) {
+        QFile file(page);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(k.answer);
+        file.close();
+        EXPECT_EQ(c.Connect(Remote(), QString()), k.accepted) << k.answer;
+    }
+    QFile empty(page);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    empty.close();
+    EXPECT_THROW(c.Connect(Remote(), QString()), EXMLDocError);
+}
+
 } // namespace
