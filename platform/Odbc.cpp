@@ -130,7 +130,10 @@ std::vector<DataSource> DataSources(DataSourceScope scope)
 // ---------------------------------------------------------------- Connection
 
 struct Connection::Impl {
-    std::shared_ptr<Environment> environment = Environment::Shared();
+    // Made on the first opening, not before: unixODBC settles where the system
+    // ini files are (ODBCSYSINI) for the whole process when the first
+    // environment is made, so merely creating a connection object must not do it.
+    std::shared_ptr<Environment> environment;
     SQLHDBC handle = SQL_NULL_HDBC;
     bool open = false;
 
@@ -139,6 +142,16 @@ struct Connection::Impl {
         Disconnect();
         if (handle != SQL_NULL_HDBC)
             SQLFreeHandle(SQL_HANDLE_DBC, handle);
+    }
+
+    void Allocate()
+    {
+        if (handle != SQL_NULL_HDBC)
+            return;
+        if (!environment)
+            environment = Environment::Shared();
+        Odbc::Check(SQLAllocHandle(SQL_HANDLE_DBC, environment->Handle(), &handle), SQL_HANDLE_ENV,
+                    environment->Handle(), "SQLAllocHandle");
     }
 
     void Disconnect() noexcept
@@ -150,8 +163,15 @@ struct Connection::Impl {
 
     void Check(SQLRETURN rc, const char* call) const { Odbc::Check(rc, SQL_HANDLE_DBC, handle, call); }
 
+    void CheckOpen() const
+    {
+        if (!open)
+            throw EDatabaseError(QStringLiteral("The connection is not open"));
+    }
+
     QString InfoText(SQLUSMALLINT type) const
     {
+        CheckOpen();
         SQLWCHAR text[512];
         SQLSMALLINT length = 0;
         Check(SQLGetInfoW(handle, type, text, sizeof(text), &length), "SQLGetInfo");
@@ -159,11 +179,7 @@ struct Connection::Impl {
     }
 };
 
-Connection::Connection() : d(std::make_unique<Impl>())
-{
-    Odbc::Check(SQLAllocHandle(SQL_HANDLE_DBC, d->environment->Handle(), &d->handle), SQL_HANDLE_ENV,
-                d->environment->Handle(), "SQLAllocHandle");
-}
+Connection::Connection() : d(std::make_unique<Impl>()) {}
 
 Connection::~Connection() = default;
 Connection::Connection(Connection&& other) noexcept = default;
@@ -172,6 +188,7 @@ Connection& Connection::operator=(Connection&& other) noexcept = default;
 void Connection::Open(const QString& connectionString)
 {
     Close();
+    d->Allocate();
     SQLWCHAR completed[2048];
     SQLSMALLINT completedLength = 0;
     d->Check(SQLDriverConnectW(d->handle, nullptr, const_cast<SQLWCHAR*>(ToWide(connectionString)),
@@ -194,6 +211,7 @@ bool Connection::IsOpen() const
 
 bool Connection::TrySetIsolationLevel(IsolationLevel level)
 {
+    d->CheckOpen();
     static const SQLULEN levels[] = {SQL_TXN_READ_UNCOMMITTED, SQL_TXN_READ_COMMITTED,
                                      SQL_TXN_REPEATABLE_READ, SQL_TXN_SERIALIZABLE};
     SQLRETURN rc = SQLSetConnectAttrW(d->handle, SQL_ATTR_TXN_ISOLATION,
@@ -203,6 +221,7 @@ bool Connection::TrySetIsolationLevel(IsolationLevel level)
 
 void Connection::SetAutoCommit(bool on)
 {
+    d->CheckOpen();
     SQLULEN value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
     d->Check(SQLSetConnectAttrW(d->handle, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0),
              "SQLSetConnectAttr");
@@ -210,11 +229,13 @@ void Connection::SetAutoCommit(bool on)
 
 void Connection::Commit()
 {
+    d->CheckOpen();
     d->Check(SQLEndTran(SQL_HANDLE_DBC, d->handle, SQL_COMMIT), "SQLEndTran");
 }
 
 void Connection::Rollback()
 {
+    d->CheckOpen();
     d->Check(SQLEndTran(SQL_HANDLE_DBC, d->handle, SQL_ROLLBACK), "SQLEndTran");
 }
 
@@ -262,6 +283,7 @@ QString Connection::DbmsName() const
 
 QString Connection::CurrentCatalog() const
 {
+    d->CheckOpen();
     SQLWCHAR text[512];
     SQLINTEGER length = 0;
     SQLRETURN rc = SQLGetConnectAttrW(d->handle, SQL_ATTR_CURRENT_CATALOG, text, sizeof(text), &length);

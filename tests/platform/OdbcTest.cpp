@@ -174,7 +174,8 @@ TEST(OdbcDataSourcesTest, ListsUserThenSystemWithDriverNames)
     EXPECT_EQ(find(user, QStringLiteral("tolvane_sqlite")), QStringLiteral("SQLite3"));
     EXPECT_EQ(find(user, QStringLiteral("listed_user_mysql")), QStringLiteral("MySQL ODBC 8.0 Driver"));
     EXPECT_EQ(find(user, QStringLiteral("listed_system")), QStringLiteral("<absent>"));
-    EXPECT_EQ(find(system, QStringLiteral("listed_system")), QStringLiteral("SQLite3"));
+    EXPECT_EQ(find(system, QStringLiteral("listed_system")), QStringLiteral("SQLite3"))
+        << "system data sources: " << system.size();
     EXPECT_EQ(find(system, QStringLiteral("tolvane_sqlite")), QStringLiteral("<absent>"));
 }
 

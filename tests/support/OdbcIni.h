@@ -4,9 +4,12 @@
 // into a directory of the caller, and points unixODBC at them through ODBCSYSINI
 // and ODBCINI. With ODBCSYSINI set, /etc/odbcinst.ini is not read at all.
 //
-// unixODBC reads the files when a connection is made, so a data source added
-// here can be used at once; still, one test process should use one directory,
-// set up once (a test environment does that), since the variables are global.
+// unixODBC fixes the place of the system files (ODBCSYSINI) for the whole
+// process when the process makes its first ODBC environment: make the OdbcIni
+// before anything opens a connection or lists data sources (a gtest global
+// environment does that), and use one per process. The user file (ODBCINI) and
+// the contents of both are read again on every lookup, so data sources added
+// later are seen at once.
 #include <QMap>
 #include <QString>
 
