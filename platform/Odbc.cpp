@@ -426,23 +426,30 @@ bool Statement::GetBool(int column, bool& out)
 
 bool Statement::GetText(int column, QString& out)
 {
-    out.clear();
     auto& buffer = d->buffer;
+    bool first = true;
     for (;;) {
         SQLLEN indicator = 0;
         const SQLLEN bytes = SQLLEN(buffer.size() * sizeof(SQLWCHAR));
         SQLRETURN rc = SQLGetData(d->handle, SQLUSMALLINT(column + 1), SQL_C_WCHAR, buffer.data(), bytes,
                                   &indicator);
-        if (rc == SQL_NO_DATA)
+        if (rc == SQL_NO_DATA && !first)
             return true; // every part was read by the calls before
         d->Check(rc, "SQLGetData");
-        if (indicator == SQL_NULL_DATA)
+        if (indicator == SQL_NULL_DATA) {
+            out.clear();
             return false;
+        }
         // The buffer always ends in a terminating NUL; a longer value continues
         // in the next call.
         const bool truncated = indicator == SQL_NO_TOTAL || indicator >= bytes;
         const qsizetype chars = truncated ? qsizetype(buffer.size()) - 1 : qsizetype(indicator / sizeof(SQLWCHAR));
-        out.append(reinterpret_cast<const QChar*>(buffer.data()), chars);
+        const QChar* text = reinterpret_cast<const QChar*>(buffer.data());
+        if (first)
+            out = QString(text, chars); // the usual case: one piece, one allocation
+        else
+            out.append(text, chars);
+        first = false;
         if (!truncated)
             return true;
         if (buffer.size() < 65536)
