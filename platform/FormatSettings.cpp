@@ -90,22 +90,26 @@ QString PatternOf(const QString& format, QChar separator, QChar placeholder)
     return pattern;
 }
 
-TFormatSettings InitialSettings()
+// One item of the user's locale category, read on its own so that the process
+// locale need not be set yet; fallback when the category's locale is unknown.
+QString LangInfo(int categoryMask, nl_item item, const char* fallback)
 {
-    QString dateFormat = QStringLiteral("%m/%d/%y");
-    QString timeFormat = QStringLiteral("%H:%M:%S");
-    QString radix = QStringLiteral(".");
-    // The user's locale read on its own, so the process locale need not be set yet.
-    if (locale_t user = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr))) {
-        dateFormat = QString::fromLocal8Bit(nl_langinfo_l(D_FMT, user));
-        timeFormat = QString::fromLocal8Bit(nl_langinfo_l(T_FMT, user));
-        radix = QString::fromLocal8Bit(nl_langinfo_l(RADIXCHAR, user));
-        freelocale(user);
-    }
-    return FormatSettingsFromLangInfo(dateFormat, timeFormat, radix);
+    locale_t user = newlocale(categoryMask, "", static_cast<locale_t>(nullptr));
+    if (!user)
+        return QString::fromLatin1(fallback);
+    const QString value = QString::fromLocal8Bit(nl_langinfo_l(item, user));
+    freelocale(user);
+    return value;
 }
 
 } // namespace
+
+TFormatSettings LocaleFormatSettings()
+{
+    return FormatSettingsFromLangInfo(LangInfo(LC_TIME_MASK, D_FMT, "%m/%d/%y"),
+                                      LangInfo(LC_TIME_MASK, T_FMT, "%H:%M:%S"),
+                                      LangInfo(LC_NUMERIC_MASK, RADIXCHAR, "."));
+}
 
 TFormatSettings FormatSettingsFromLangInfo(const QString& dateFormat, const QString& timeFormat,
                                            const QString& radix)
@@ -123,7 +127,7 @@ TFormatSettings FormatSettingsFromLangInfo(const QString& dateFormat, const QStr
 
 TFormatSettings& FormatSettings()
 {
-    static TFormatSettings settings = InitialSettings();
+    static TFormatSettings settings = LocaleFormatSettings();
     return settings;
 }
 

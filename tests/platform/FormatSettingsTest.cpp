@@ -1,5 +1,8 @@
 #include "platform/FormatSettings.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,6 +58,64 @@ TEST_F(FormatSettingsTest, TranslatesTheCLibraryFormats)
         EXPECT_EQ(s.DateSeparator, c.dateSeparator) << c.dateFormat.toStdString();
         EXPECT_EQ(s.TimeSeparator, c.timeSeparator) << c.timeFormat.toStdString();
         EXPECT_EQ(s.DecimalSeparator, c.decimalSeparator) << c.radix.toStdString();
+    }
+}
+
+// Sets an environment variable for one scope and puts the old value back.
+class EnvironmentValue {
+public:
+    EnvironmentValue(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvironmentValue()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+TEST_F(FormatSettingsTest, ReadsTheUserLocaleOfTheCLibrary)
+{
+    struct Case {
+        const char* locale;
+        QString shortDateFormat;
+        QChar dateSeparator;
+        QChar decimalSeparator;
+    };
+    const Case cases[] = {
+        {"de_DE", "dd/MM/yyyy", u'.', u','},
+        {"en_US", "MM/dd/yyyy", u'/', u'.'},
+        {"sv_SE", "yyyy/MM/dd", u'-', u','},
+        {"es_ES", "dd/MM/yy", u'/', u','},
+    };
+    // The machine may have no locales installed: compile them into a private directory.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const EnvironmentValue path("LOCPATH", QFile::encodeName(dir.path()));
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.locale) + QStringLiteral(".UTF-8");
+        QProcess localedef;
+        localedef.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QString::fromLatin1(c.locale),
+                                                      QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                                                      dir.filePath(name)});
+        if (!localedef.waitForFinished(-1) || localedef.exitStatus() != QProcess::NormalExit
+            || localedef.exitCode() > 1) // 1 only warns
+            GTEST_SKIP() << "localedef cannot build " << c.locale << ": " << localedef.readAllStandardError().toStdString();
+        const EnvironmentValue all("LC_ALL", name.toLatin1());
+        const TFormatSettings s = LocaleFormatSettings();
+        EXPECT_EQ(s.ShortDateFormat, c.shortDateFormat) << c.locale;
+        EXPECT_EQ(s.DateSeparator, c.dateSeparator) << c.locale;
+        EXPECT_EQ(s.TimeSeparator, QChar(u':')) << c.locale;
+        EXPECT_EQ(s.DecimalSeparator, c.decimalSeparator) << c.locale;
     }
 }
 

@@ -102,6 +102,19 @@ TEST_F(XMLDocumentTest, LinesAreJoinedWithCarriageReturnLineFeed)
     EXPECT_EQ(ChildNamed(document.DocumentElement(), QStringLiteral("a")).Text(), QStringLiteral("x"));
 }
 
+TEST_F(XMLDocumentTest, TextLinesKeepTheirCharactersWhateverTheDeclaredEncoding)
+{
+    // The lines are text already; a declaration left in them must not re-decode it.
+    for (const char* encoding : {"ISO-8859-1", "windows-1252", "UTF-8", "UTF-16"}) {
+        TXMLDocument text;
+        text.XML() << QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(QLatin1String(encoding))
+                   << QStringLiteral(u"<r><a>Peña €</a></r>");
+        text.SetActive(true);
+        EXPECT_EQ(ChildNamed(text.DocumentElement(), QStringLiteral("a")).Text(), QStringLiteral(u"Peña €"))
+            << encoding;
+    }
+}
+
 TEST_F(XMLDocumentTest, BadTextRaisesWithPlaceAndLeavesDocumentInactive)
 {
     const QString cases[] = {
@@ -173,6 +186,57 @@ TEST_F(XMLDocumentTest, HugeInputIsRefused)
     WriteFile(path, garbage);
     TXMLDocument binary;
     EXPECT_THROW(binary.LoadFromFile(path), EXMLDocError);
+}
+
+TEST_F(XMLDocumentTest, EntityExpansionIsBounded)
+{
+    // Nine levels of ten references each would expand to a billion characters.
+    QString text = QStringLiteral("<!DOCTYPE r [<!ENTITY e0 \"lol\">");
+    for (int level = 1; level <= 9; ++level) {
+        QString body;
+        for (int k = 0; k < 10; ++k)
+            body += QStringLiteral("&e%1;").arg(level - 1);
+        text += QStringLiteral("<!ENTITY e%1 \"%2\">").arg(level).arg(body);
+    }
+    text += QStringLiteral("]><r>&e9;</r>");
+    document.XML() << text;
+    EXPECT_THROW(document.SetActive(true), EXMLDocError);
+    EXPECT_FALSE(document.Active());
+}
+
+TEST_F(XMLDocumentTest, FileLargerThanTheBoundIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("large.xml"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray block(1024 * 1024, ' ');
+        file.write("<r>");
+        for (int i = 0; i < 65; ++i)
+            ASSERT_EQ(file.write(block), block.size());
+        file.write("</r>");
+    }
+    TXMLDocument loaded;
+    try {
+        loaded.LoadFromFile(path);
+        FAIL() << "loaded";
+    } catch (const EXMLDocError& error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("larger"))) << error.what();
+    }
+    EXPECT_FALSE(loaded.Active());
+}
+
+TEST_F(XMLDocumentTest, DeeplyNestedFileIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("deep.xml"));
+    WriteFile(path, Nested(200000).toUtf8());
+    TXMLDocument loaded;
+    EXPECT_THROW(loaded.LoadFromFile(path), EXMLDocError);
+    EXPECT_FALSE(loaded.Active());
 }
 
 TEST_F(XMLDocumentTest, LargeWellFormedDocumentParses)

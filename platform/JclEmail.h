@@ -1,0 +1,72 @@
+#pragma once
+// The Simple MAPI message. Here a mail program is one registered under
+// HKEY_LOCAL_MACHINE "SOFTWARE\Clients\Mail\<name>" whose "shell\open\command"
+// default value names the command to run. The command gets the message in the
+// arguments of xdg-email (so xdg-email itself can be registered and hand the
+// message to the desktop's mail program):
+//   --subject S --body B --cc A --bcc A --attach FILE ... TO ...
+// and answers by its exit code: 0 it took the message, 1 the user cancelled,
+// anything else a failure.
+#include "platform/Exceptions.h"
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+TOLVANE_EXCEPTION(EJclEmailError, Exception)
+
+enum TJclEmailRecipKind { rkOriginator, rkTO, rkCC, rkBCC };
+
+struct TJclEmailRecip {
+    QByteArray Address; // ANSI
+    QByteArray Name;    // ANSI
+    TJclEmailRecipKind Kind = rkTO;
+    QByteArray AddressType; // empty: the default, "SMTP"
+};
+
+class TJclEmailRecips {
+public:
+    int Add(const QByteArray& address, const QByteArray& name = {}, TJclEmailRecipKind kind = rkTO,
+            const QByteArray& addressType = {});
+    void Clear() { items_.clear(); }
+    int Count() const { return items_.size(); }
+    const TJclEmailRecip& Items(int i) const { return items_.at(i); }
+private:
+    QList<TJclEmailRecip> items_;
+};
+
+class TJclEmail {
+public:
+    TJclEmail(); // reads the registered mail programs
+    void Clear(); // recipients, attachments, subject and body
+
+    const QStringList& ClientNames() const { return clients_; }
+    int SelectedClientIndex() const { return selected_; }
+    // -1 means the first registered program; any other position outside the
+    // list raises EJclEmailError.
+    void SetSelectedClientIndex(int index);
+
+    TJclEmailRecips& Recipients() { return recipients_; }
+    QList<QByteArray>& Attachments() { return attachments_; } // shown names, ANSI
+    QStringList& AttachmentFiles() { return attachmentFiles_; }
+    QByteArray Subject;
+    QByteArray Body;
+    bool HtmlBody = false;
+
+    // Hands the message to the selected program and waits until it answers.
+    // True when it took the message, False when the user cancelled; every other
+    // failure raises EJclEmailError.
+    bool Send(bool showDialog);
+
+    // The argument list the program is started with, for the selected program.
+    QStringList MessageArguments() const;
+
+private:
+    QString ClientCommand() const;
+
+    QStringList clients_;
+    int selected_ = -1;
+    TJclEmailRecips recipients_;
+    QList<QByteArray> attachments_;
+    QStringList attachmentFiles_;
+};

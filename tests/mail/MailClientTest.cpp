@@ -1,0 +1,401 @@
+#include "mail/Obj_MapiMail.h"
+#include "platform/OleAutomation.h"
+#include "platform/Registry.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The client's own key; asked for once the application exists.
+QString ProgramKey()
+{
+    return "Software\\Velmora\\" + Obj_MapiMail::ProgramKeyName(QCoreApplication::applicationFilePath());
+}
+
+// A registry of its own in a temporary directory, with mail programs that are
+// small scripts recording the arguments they were started with.
+class MailClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("TOLVANE_REGISTRY_DIR", dir_.path().toUtf8());
+    }
+    void TearDown() override { qunsetenv("TOLVANE_REGISTRY_DIR"); }
+
+    void RegisterMailProgram(const QString& name, int exitCode = 0)
+    {
+        const QString script = dir_.filePath(QString("mail-%1.sh").arg(programs_++));
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QString("#!/bin/sh\nprintf '%s\\0' \"$@\" >> '%1'\nexit %2\n")
+                       .arg(ArgumentsFile()).arg(exitCode).toUtf8());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        TRegistry registry;
+        registry.SetRootKey(HKEY::HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(registry.OpenKey("SOFTWARE\\Clients\\Mail\\" + name + "\\shell\\open\\command", true));
+        registry.WriteString("", "\"" + script + "\"");
+    }
+
+    void Remember(const QString& name)
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(ProgramKey(), true));
+        registry.WriteString("MailClient", name);
+    }
+
+    QString Remembered(bool* exists = nullptr)
+    {
+        TRegistry registry;
+        bool found = registry.OpenKeyReadOnly(ProgramKey()) && registry.ValueExists("MailClient");
+        if (exists)
+            *exists = found;
+        return found ? registry.ReadString("MailClient") : QString();
+    }
+
+    QString ArgumentsFile() const { return dir_.filePath("arguments"); }
+
+    // Every start of a mail program, as its list of arguments.
+    QList<QStringList> Starts() const
+    {
+        QFile file(ArgumentsFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList all = QString::fromUtf8(file.readAll()).split(QChar(0));
+        all.removeLast();
+        // Each start ends with its To recipients; the tests send one at a time and
+        // split the log at "--subject", which every start begins with.
+        QList<QStringList> starts;
+        for (const QString& argument : all) {
+            if (argument == "--subject")
+                starts.append(QStringList());
+            starts.last().append(argument);
+        }
+        return starts;
+    }
+
+    QTemporaryDir dir_;
+    int programs_ = 0;
+};
+
+TEST(MailProgramKeyTest, BaseNameDecidesTheKey)
+{
+    const struct {
+        const char* path;
+        const char* key;
+    } cases[] = {
+        {"/opt/bin/tolvane", "tolvane"},
+        {"/opt/bin/Tolvane.exe", "Tolvane"},
+        {"/opt/bin/QUELTO.exe", "BUNTOX"},
+        {"/opt/bin/quelto", "BUNTOX"},
+        {"/opt/bin/QuElTo.bin", "BUNTOX"},
+        {"/opt/bin/QUELTO2.exe", "QUELTO2"},
+        {"/opt/bin/quelto.old.exe", "quelto.old"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Obj_MapiMail::ProgramKeyName(c.path), QString(c.key)) << c.path;
+}
+
+TEST_F(MailClientTest, ChoiceAtCreation)
+{
+    const struct {
+        QStringList programs;
+        const char* remembered; // nullptr: no value yet
+        int index;
+    } cases[] = {
+        {{}, nullptr, -1},
+        {{}, "Thunderbird", -1},
+        {{"Evolution", "Thunderbird"}, nullptr, 0},
+        {{"Evolution", "Thunderbird"}, "THUNDERBIRD", 1},
+        {{"Evolution", "Thunderbird"}, "Gone", 0},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        qputenv("TOLVANE_REGISTRY_DIR", dir.path().toUtf8());
+        for (const QString& program : c.programs)
+            RegisterMailProgram(program);
+        if (c.remembered)
+            Remember(c.remembered);
+        TMailClient client;
+        EXPECT_EQ(client.MailClients(), c.programs);
+        EXPECT_EQ(client.ClientIndex(), c.index) << (c.remembered ? c.remembered : "(none)");
+        bool exists = false;
+        EXPECT_EQ(Remembered(&exists), QString(c.remembered ? c.remembered : ""));
+        EXPECT_EQ(exists, c.remembered != nullptr) << "creating the client writes nothing";
+    }
+}
+
+TEST_F(MailClientTest, RecipientsAndAttachmentsAsAdded)
+{
+    TMailClient client;
+    client.MailTo().AddMail("", "Nobody");
+    client.MailTo().AddMail("  ana@example.com ", "");
+    client.MailTo().AddMail("luis@example.com", "  Luis  ");
+    client.MailTo().AddMail("   ", "");
+    ASSERT_EQ(client.MailTo().Count(), 3);
+    EXPECT_EQ(client.MailTo().get_item(0).email, "ana@example.com");
+    EXPECT_EQ(client.MailTo().get_item(0).Name, "ana@example.com");
+    EXPECT_EQ(client.MailTo().get_item(1).Name, "Luis");
+    EXPECT_EQ(client.MailTo().get_item(2).email, "");
+    EXPECT_EQ(client.MailTo().get_item(2).Name, "");
+
+    client.AttachmentFiles().AddAttachment(" /tmp/a b.pdf", "");
+    client.AttachmentFiles().AddAttachment("", "");
+    client.AttachmentFiles().AddAttachment("/tmp/c.pdf", "Factura");
+    ASSERT_EQ(client.AttachmentFiles().Count(), 3);
+    EXPECT_EQ(client.AttachmentFiles().get_item(0).DisplayName, " /tmp/a b.pdf");
+    EXPECT_EQ(client.AttachmentFiles().get_item(1).FileName, "");
+    EXPECT_EQ(client.AttachmentFiles().get_item(2).DisplayName, "Factura");
+
+    client.SetSubject("Stock");
+    client.Body() << "line";
+    client.Clear();
+    EXPECT_EQ(client.Subject(), "Stock");
+    EXPECT_TRUE(client.Body().isEmpty());
+    EXPECT_EQ(client.MailTo().Count() + client.AttachmentFiles().Count(), 0);
+}
+
+TEST_F(MailClientTest, NoMailProgramShowsTheErrorAndSendsNothing)
+{
+    TMailClient client;
+    client.MailTo().AddMail("ana@example.com", "");
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                shown = box->text();
+                EXPECT_EQ(box->icon(), QMessageBox::Critical);
+                box->accept();
+            }
+    });
+    EXPECT_FALSE(client.Send());
+    EXPECT_EQ(shown, "Falta definir el cliente de correo a utilizar (Outlook, Hotmail, Thunderbird, etc)");
+    EXPECT_TRUE(Starts().isEmpty());
+
+    QComboBox combo;
+    combo.addItem("stale");
+    client.Cargo_Combo_Programas(&combo);
+    EXPECT_EQ(combo.count(), 0);
+    EXPECT_EQ(combo.currentIndex(), -1);
+}
+
+TEST_F(MailClientTest, SimpleMapiHandsOverTheWholeMessage)
+{
+    RegisterMailProgram("Thunderbird");
+    const QString attachment = dir_.filePath("stock.csv");
+    QFile(attachment).open(QIODevice::WriteOnly);
+
+    TMailClient client;
+    client.SetSubject("Stock de Łódź");
+    client.Body() << "Adjunto el reporte." << "Año 2026";
+    client.MailTo().AddMail("ana@example.com", "Ana Pérez");
+    client.MailTo().AddMail("luis@example.com", "");
+    client.MailCC().AddMail("jefe@example.com", "Jefe");
+    client.MailBCC().AddMail("archivo@example.com", "");
+    client.AttachmentFiles().AddAttachment(attachment, "Reporte");
+    EXPECT_TRUE(client.Send());
+    EXPECT_TRUE(client.Send()) << "a second send without Clear hands over the same message";
+
+    const QStringList expected{"--subject", "Stock de Lódz", "--body", "Adjunto el reporte.\r\nAño 2026\r\n",
+                               "--cc", "Jefe <jefe@example.com>", "--bcc", "archivo@example.com",
+                               "--attach", attachment, "Ana Pérez <ana@example.com>", "luis@example.com"};
+    const QList<QStringList> starts = Starts();
+    ASSERT_EQ(starts.size(), 2);
+    EXPECT_EQ(starts[0], expected);
+    EXPECT_EQ(starts[1], expected);
+}
+
+TEST_F(MailClientTest, SimpleMapiOutcomes)
+{
+    const struct {
+        int exitCode;
+        bool missingAttachment;
+        const char* outcome; // "sent", "cancelled" or "raised"
+        bool started;
+    } cases[] = {
+        {0, false, "sent", true},
+        {1, false, "cancelled", true},
+        {3, false, "raised", true},
+        {0, true, "raised", false},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        qputenv("TOLVANE_REGISTRY_DIR", dir.path().toUtf8());
+        QFile::remove(ArgumentsFile());
+        RegisterMailProgram("Mutt", c.exitCode);
+        TMailClient client;
+        client.MailTo().AddMail("ana@example.com", "");
+        if (c.missingAttachment)
+            client.AttachmentFiles().AddAttachment(dir.filePath("missing.pdf"), "");
+        QString outcome;
+        try {
+            outcome = client.Send() ? "sent" : "cancelled";
+        } catch (const EJclEmailError&) {
+            outcome = "raised";
+        }
+        EXPECT_EQ(outcome, QString(c.outcome)) << "exit code " << c.exitCode;
+        EXPECT_EQ(!Starts().isEmpty(), c.started);
+    }
+}
+
+TEST_F(MailClientTest, ComboBoxRemembersThePick)
+{
+    RegisterMailProgram("Evolution");
+    RegisterMailProgram("Thunderbird");
+    TMailClient client;
+    QComboBox combo;
+    client.Cargo_Combo_Programas(&combo);
+    ASSERT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.currentIndex(), 0);
+    bool exists = true;
+    Remembered(&exists);
+    EXPECT_FALSE(exists) << "filling the combo box writes nothing";
+
+    combo.setCurrentIndex(1);
+    emit combo.activated(1);
+    EXPECT_EQ(client.ClientIndex(), 1);
+    EXPECT_EQ(Remembered(), "Thunderbird");
+    EXPECT_EQ(TMailClient().ClientIndex(), 1) << "the next client starts with the pick";
+
+    combo.setCurrentIndex(-1);
+    emit combo.activated(-1);
+    EXPECT_EQ(client.ClientIndex(), -1);
+    EXPECT_EQ(Remembered(), "Thunderbird");
+}
+
+// An automation object that logs what is done to it; every object it hands out
+// logs into the same list under its member's name.
+class RecordingObject : public OleDispatch {
+public:
+    RecordingObject(QString name, std::shared_ptr<QStringList> log, QString failOn = {})
+        : name_(std::move(name)), log_(std::move(log)), failOn_(std::move(failOn)) {}
+    OleObject GetObject(const QString& member, const QVariantList& args) override
+    {
+        Record(member + "(" + Join(args) + ")");
+        return std::make_shared<RecordingObject>(member, log_, failOn_);
+    }
+    void Call(const QString& member, const QVariantList& args) override { Record(member + "(" + Join(args) + ")"); }
+    void SetProperty(const QString& member, const QVariant& value) override
+    {
+        Record(member + "=" + value.toString());
+    }
+private:
+    static QString Join(const QVariantList& args)
+    {
+        QStringList texts;
+        for (const QVariant& arg : args)
+            texts << arg.toString();
+        return texts.join(",");
+    }
+    void Record(const QString& what)
+    {
+        const QString entry = name_ + "." + what;
+        if (!failOn_.isEmpty() && entry.startsWith(failOn_))
+            throw EOleError("refused: " + entry);
+        log_->append(entry);
+    }
+    QString name_;
+    std::shared_ptr<QStringList> log_;
+    QString failOn_;
+};
+
+class OutlookRouteTest : public MailClientTest {
+protected:
+    void SetUp() override
+    {
+        MailClientTest::SetUp();
+        RegisterMailProgram("Microsoft outlook 2016");
+        TRegistry registry;
+        registry.SetRootKey(HKEY::HKEY_CLASSES_ROOT);
+        ASSERT_TRUE(registry.OpenKey("Outlook.Application\\CLSID", true));
+        registry.WriteString("", kClsid);
+    }
+    void TearDown() override
+    {
+        OleAutomation::RevokeActiveObject(kClsid);
+        OleAutomation::RevokeClassFactory(kClsid);
+        MailClientTest::TearDown();
+    }
+    void Fill(TMailClient& client)
+    {
+        client.SetSubject("Stock");
+        client.Body() << "uno" << "dos";
+        client.MailTo().AddMail("ana@example.com", "Ana");
+        client.MailCC().AddMail("jefe@example.com", "");
+        client.MailBCC().AddMail("archivo@example.com", "");
+        client.AttachmentFiles().AddAttachment("/tmp/stock.csv", "Reporte");
+    }
+    const QString kClsid = "{0006F03A-0000-0000-C000-000000000046}";
+    std::shared_ptr<QStringList> log_ = std::make_shared<QStringList>();
+};
+
+TEST_F(OutlookRouteTest, RunningOutlookGetsTheMessage)
+{
+    OleAutomation::RegisterActiveObject(kClsid, std::make_shared<RecordingObject>("Outlook", log_));
+    OleAutomation::RegisterClassFactory(kClsid, [] () -> OleObject { throw EOleSysError("must not start"); });
+    TMailClient client;
+    Fill(client);
+    EXPECT_TRUE(client.Send());
+    EXPECT_EQ(*log_, (QStringList{"Outlook.CreateItem(0)", "CreateItem.Subject=Stock",
+                                  "CreateItem.Recipients()", "Recipients.Add(ana@example.com)", "Add.Type=1",
+                                  "CreateItem.Recipients()", "Recipients.Add(jefe@example.com)", "Add.Type=2",
+                                  "CreateItem.Recipients()", "Recipients.Add(archivo@example.com)", "Add.Type=3",
+                                  "CreateItem.attachments()", "attachments.add(/tmp/stock.csv)",
+                                  "CreateItem.Body=uno\r\ndos\r\n", "CreateItem.Display()"}));
+    EXPECT_TRUE(Starts().isEmpty()) << "the Simple MAPI program is not started";
+}
+
+TEST_F(OutlookRouteTest, OutlookIsStartedWhenNotRunning)
+{
+    int started = 0;
+    OleAutomation::RegisterClassFactory(kClsid, [&]() -> OleObject {
+        ++started;
+        return std::make_shared<RecordingObject>("Outlook", log_);
+    });
+    TMailClient client;
+    Fill(client);
+    EXPECT_TRUE(client.Send());
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(log_->last(), "CreateItem.Display()");
+}
+
+TEST_F(OutlookRouteTest, RefusedItemEndsQuietly)
+{
+    OleAutomation::RegisterActiveObject(kClsid, std::make_shared<RecordingObject>("Outlook", log_, "attachments.add"));
+    TMailClient client;
+    Fill(client);
+    EXPECT_FALSE(client.Send());
+    EXPECT_FALSE(log_->contains("CreateItem.Display()"));
+}
+
+TEST_F(OutlookRouteTest, UnreachableOutlookReachesTheCaller)
+{
+    TMailClient client;
+    Fill(client);
+    try {
+        client.Send();
+        FAIL() << "no Outlook to start";
+    } catch (const EOleSysError& error) {
+        EXPECT_EQ(error.Message(), "Class not registered");
+    }
+    TRegistry registry;
+    registry.SetRootKey(HKEY::HKEY_CLASSES_ROOT);
+    ASSERT_TRUE(registry.OpenKey("Outlook.Application\\CLSID", false));
+    registry.WriteString("", "");
+    try {
+        client.Send();
+        FAIL() << "unregistered program identifier";
+    } catch (const EOleSysError& error) {
+        EXPECT_EQ(error.Message(), "Invalid class string");
+    }
+}
+
+} // namespace
