@@ -172,6 +172,24 @@ TEST_P(CursorTest, RepeatedColumnNamesGetNumbered)
     EXPECT_EQ(query.FieldByName(QStringLiteral("a_1"))->AsInteger(), 1);
 }
 
+TEST_P(CursorTest, ClosingTheConnectionUnderAnOpenQueryIsSafe)
+{
+    dbx.Open();
+    auto query = std::make_unique<TSQLQuery>();
+    query->SetSQLConnection(&dbx);
+    query->SQL() << select;
+    query->Open();
+    dbx.Close();
+    EXPECT_THROW(query->Next(), EDatabaseError);
+    query.reset(); // its statement went with the connection
+    dbx.Open();
+    TSQLQuery again;
+    again.SetSQLConnection(&dbx);
+    again.SQL() << select;
+    again.Open();
+    EXPECT_EQ(again.Fields()[0]->AsInteger(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, CursorTest, ::testing::Values(Engine::SQLite, Engine::MariaDB),
                          [](const auto& info) { return EngineName(info.param).toStdString(); });
 
