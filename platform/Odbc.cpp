@@ -326,6 +326,7 @@ QString Connection::CurrentCatalog() const
 
 struct Statement::Impl : StatementState {
     bool cursorOpen = false;
+    bool narrowText = false; // the driver gives text only in its own 8-bit form
     std::vector<SQLWCHAR> buffer = std::vector<SQLWCHAR>(1024);
 
     ~Impl()
@@ -469,9 +470,20 @@ bool Statement::GetBool(int column, bool& out)
     return present;
 }
 
+namespace {
+// States with which a driver says it cannot give a value in the form asked for.
+bool IsUnsupportedConversion(const QString& state)
+{
+    return state == QLatin1String("HY003") || state == QLatin1String("HYC00") || state == QLatin1String("IM001")
+        || state == QLatin1String("07006");
+}
+} // namespace
+
 bool Statement::GetText(int column, QString& out)
 {
     d->CheckLive();
+    if (d->narrowText)
+        return GetNarrowText(column, out);
     auto& buffer = d->buffer;
     bool first = true;
     for (;;) {
@@ -481,6 +493,14 @@ bool Statement::GetText(int column, QString& out)
                                   &indicator);
         if (rc == SQL_NO_DATA && !first)
             return true; // every part was read by the calls before
+        if (first && !Succeeded(rc) && rc != SQL_NO_DATA) {
+            // Some drivers (MDB Tools) know no wide text; their 8-bit text is UTF-8.
+            Error error = Diagnose(SQL_HANDLE_STMT, d->handle, "SQLGetData");
+            if (!IsUnsupportedConversion(error.SqlState()))
+                throw error;
+            d->narrowText = true;
+            return GetNarrowText(column, out);
+        }
         d->Check(rc, "SQLGetData");
         if (indicator == SQL_NULL_DATA) {
             out.clear();
@@ -501,6 +521,30 @@ bool Statement::GetText(int column, QString& out)
         if (buffer.size() < 65536)
             buffer.resize(buffer.size() * 4);
     }
+}
+
+bool Statement::GetNarrowText(int column, QString& out)
+{
+    QByteArray bytes;
+    char buffer[8192];
+    for (bool first = true;; first = false) {
+        SQLLEN indicator = 0;
+        SQLRETURN rc = SQLGetData(d->handle, SQLUSMALLINT(column + 1), SQL_C_CHAR, buffer, sizeof(buffer),
+                                  &indicator);
+        if (rc == SQL_NO_DATA && !first)
+            break;
+        d->Check(rc, "SQLGetData");
+        if (indicator == SQL_NULL_DATA) {
+            out.clear();
+            return false;
+        }
+        const bool truncated = indicator == SQL_NO_TOTAL || indicator >= SQLLEN(sizeof(buffer));
+        bytes.append(buffer, truncated ? qsizetype(sizeof(buffer)) - 1 : qsizetype(indicator));
+        if (!truncated)
+            break;
+    }
+    out = QString::fromUtf8(bytes);
+    return true;
 }
 
 bool Statement::GetBytes(int column, QByteArray& out)
