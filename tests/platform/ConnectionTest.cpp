@@ -6,6 +6,7 @@
 #include "tests/platform/OdbcTestSetup.h"
 
 #include <QFile>
+#include <ostream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,6 +15,11 @@ struct MappingCase {
     const char* settings;
     const char* odbc;
 };
+
+void PrintTo(const MappingCase& c, std::ostream* os)
+{
+    *os << '"' << c.settings << "\" -> \"" << c.odbc << '"';
+}
 
 class AdoMappingTest : public ::testing::TestWithParam<MappingCase> {};
 
@@ -120,6 +126,11 @@ struct NameCase {
     const char* name;
     bool valid;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << '"' << c.name << '"' << (c.valid ? " valid" : " invalid");
+}
 
 class ComponentNameTest : public ::testing::TestWithParam<NameCase> {};
 

@@ -157,6 +157,39 @@ TEST_P(CursorTest, QueryCopiesIntoMemTableWithTypesAndNulls)
     EXPECT_TRUE(query.Eof()); // a forward-only source cannot go back
 }
 
+TEST_P(CursorTest, RepeatedColumnNamesGetNumbered)
+{
+    ado.Open();
+    TADOQuery query;
+    query.SetConnection(&ado);
+    query.SQL() << QStringLiteral("SELECT x.a, y.a, x.b FROM cursor_rows x, cursor_rows y WHERE x.a = y.a + 1 "
+                                  "ORDER BY x.a");
+    query.Open();
+    QStringList names;
+    query.GetFieldNames(names);
+    EXPECT_EQ(names, QStringList({"a", "a_1", "b"}));
+    EXPECT_EQ(query.FieldByName(QStringLiteral("a"))->AsInteger(), 2);
+    EXPECT_EQ(query.FieldByName(QStringLiteral("a_1"))->AsInteger(), 1);
+}
+
+TEST_P(CursorTest, ClosingTheConnectionUnderAnOpenQueryIsSafe)
+{
+    dbx.Open();
+    auto query = std::make_unique<TSQLQuery>();
+    query->SetSQLConnection(&dbx);
+    query->SQL() << select;
+    query->Open();
+    dbx.Close();
+    EXPECT_THROW(query->Next(), EDatabaseError);
+    query.reset(); // its statement went with the connection
+    dbx.Open();
+    TSQLQuery again;
+    again.SetSQLConnection(&dbx);
+    again.SQL() << select;
+    again.Open();
+    EXPECT_EQ(again.Fields()[0]->AsInteger(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, CursorTest, ::testing::Values(Engine::SQLite, Engine::MariaDB),
                          [](const auto& info) { return EngineName(info.param).toStdString(); });
 

@@ -4,6 +4,7 @@
 #include "platform/FormatSettings.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -182,6 +183,11 @@ struct ConversionCase {
     double asFloat;
     int asInteger;
 };
+
+void PrintTo(const ConversionCase& c, std::ostream* os)
+{
+    *os << qPrintable(FieldTypeName(c.type)) << " written " << qPrintable(c.written.toString());
+}
 
 class FieldConversionTest : public ::testing::TestWithParam<ConversionCase> {};
 
