@@ -16,6 +16,14 @@ struct TFormatSettings {
 // library's locale (nl_langinfo D_FMT and T_FMT); the code and tests may change it.
 TFormatSettings& FormatSettings();
 
+// The settings of the user's locale (LC_TIME, LC_NUMERIC from the environment).
+TFormatSettings LocaleFormatSettings();
+
+// Settings from the C library's date format (D_FMT, such as "%d.%m.%Y"), time
+// format (T_FMT) and decimal point (RADIXCHAR); what FormatSettings() starts with.
+TFormatSettings FormatSettingsFromLangInfo(const QString& dateFormat, const QString& timeFormat,
+                                           const QString& radix);
+
 // Formats a date-time by a pattern: d, dd, m, mm (month; minutes after an hour),
 // yy, yyyy, h, hh, n, nn, s, ss, z, zzz, letters in either case; "/" writes the
 // date separator and ":" the time separator of the process-wide settings; any

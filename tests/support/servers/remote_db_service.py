@@ -10,8 +10,11 @@ query on a SQLite file and answers as the service does:
   EXECSQL  a plain text: "OK <rows changed>" or "ERROR <message>"
 Every request is appended to a JSON-lines log so that tests can check what was sent.
 
+With --page FILE every request is answered with that file's bytes instead (an
+error page, say), still with the --status code.
+
 Usage: remote_db_service.py --db FILE --log FILE --port-file FILE
-                            [--alias A --user U --password P] [--status N]
+                            [--alias A --user U --password P] [--status N] [--page FILE]
 """
 import argparse
 import html
@@ -80,7 +83,7 @@ class Handler(BaseHTTPRequestHandler):
         body = self.rfile.read(length)
         cfg = self.server.cfg
         entry = {"path": self.path, "headers": list(self.headers.items()),
-                 "body": body.decode("cp1252", errors="replace")}
+                 "body": body.decode("cp1252", errors="replace"), "body_hex": body.hex()}
         try:
             root = ET.fromstring(body.decode("cp1252", errors="replace"))
             fields = {child.tag: (child.text or "") for child in root}
@@ -93,6 +96,9 @@ class Handler(BaseHTTPRequestHandler):
         with open(cfg.log, "a", encoding="utf-8") as log:
             log.write(json.dumps(entry) + "\n")
         data = answer.encode("cp1252", errors="replace")
+        if cfg.page:
+            with open(cfg.page, "rb") as page:
+                data = page.read()
         self.send_response(cfg.status)
         self.send_header("Content-Type", "text/xml")
         self.send_header("Content-Length", str(len(data)))
@@ -154,6 +160,7 @@ def main():
     p.add_argument("--user")
     p.add_argument("--password")
     p.add_argument("--status", type=int, default=200)
+    p.add_argument("--page")
     cfg = p.parse_args()
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.cfg = cfg

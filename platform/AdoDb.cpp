@@ -1,0 +1,131 @@
+#include "platform/AdoDb.h"
+
+#include <QMap>
+
+namespace {
+
+// The key=value pairs of an ADO connection string. A value may stand in double
+// or single quotes (then it may hold ";"); keys compare without regard to case.
+QMap<QString, QString> ParseConnectionString(const QString& text)
+{
+    QMap<QString, QString> pairs;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype equals = text.indexOf(QLatin1Char('='), i);
+        if (equals < 0)
+            break;
+        const QString key = text.mid(i, equals - i).trimmed().toLower();
+        qsizetype start = equals + 1;
+        while (start < text.size() && text[start] == QLatin1Char(' '))
+            ++start;
+        QString value;
+        qsizetype end;
+        const QChar quote = start < text.size() ? text[start] : QChar();
+        if (quote == QLatin1Char('"') || quote == QLatin1Char('\'')) {
+            const qsizetype close = text.indexOf(quote, start + 1);
+            end = close < 0 ? text.size() : close + 1;
+            value = text.mid(start + 1, (close < 0 ? text.size() : close) - start - 1);
+            end = text.indexOf(QLatin1Char(';'), end);
+        } else {
+            end = text.indexOf(QLatin1Char(';'), start);
+            value = text.mid(start, (end < 0 ? text.size() : end) - start).trimmed();
+        }
+        if (!key.isEmpty() && !pairs.contains(key))
+            pairs.insert(key, value);
+        if (end < 0)
+            break;
+        i = end + 1;
+    }
+    return pairs;
+}
+
+bool IsJetProvider(const QString& provider)
+{
+    return provider.startsWith(QLatin1String("microsoft.jet.oledb"), Qt::CaseInsensitive)
+        || provider.startsWith(QLatin1String("microsoft.ace.oledb"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QString TADOConnection::OdbcConnectionString() const
+{
+    const QMap<QString, QString> pairs = ParseConnectionString(connectionString_);
+    const QString provider = pairs.value(QStringLiteral("provider"));
+    if (IsJetProvider(provider))
+        return OdbcText::AccessFileConnection(pairs.value(QStringLiteral("data source")));
+    const QString extended = pairs.value(QStringLiteral("extended properties"));
+    if (!extended.isEmpty())
+        return extended;
+    QString dsn = pairs.value(QStringLiteral("data source"));
+    if (dsn.isEmpty())
+        dsn = pairs.value(QStringLiteral("dsn"));
+    if (dsn.isEmpty())
+        return QString(); // nothing to open: the driver manager reports it
+    QString user = pairs.value(QStringLiteral("user id"));
+    if (user.isEmpty())
+        user = pairs.value(QStringLiteral("uid"));
+    QString password = pairs.value(QStringLiteral("password"));
+    if (password.isEmpty())
+        password = pairs.value(QStringLiteral("pwd"));
+    return OdbcText::DsnConnection(dsn, user, password);
+}
+
+void TADOConnection::AfterConnect()
+{
+    // Isolation is a request: a driver that knows fewer levels keeps its own.
+    switch (isolationLevel_) {
+    case ilChaos:
+    case ilReadUncommitted:
+    case ilBrowse:
+        Handle().TrySetIsolationLevel(Odbc::IsolationLevel::ReadUncommitted);
+        break;
+    case ilCursorStability:
+    case ilReadCommitted:
+        Handle().TrySetIsolationLevel(Odbc::IsolationLevel::ReadCommitted);
+        break;
+    case ilRepeatableRead:
+        Handle().TrySetIsolationLevel(Odbc::IsolationLevel::RepeatableRead);
+        break;
+    case ilSerializable:
+    case ilIsolated:
+        Handle().TrySetIsolationLevel(Odbc::IsolationLevel::Serializable);
+        break;
+    case ilUnspecified:
+        break;
+    }
+}
+
+int TADOConnection::BeginTrans()
+{
+    StartTransaction();
+    return 1;
+}
+
+void TADOConnection::CommitTrans()
+{
+    Commit();
+}
+
+void TADOConnection::RollbackTrans()
+{
+    Rollback();
+}
+
+TADOQuery::TADOQuery() = default;
+TADOQuery::~TADOQuery() = default;
+
+const TADORecordset* TADOQuery::Recordset() const
+{
+    if (!Active())
+        return nullptr;
+    if (!recordset_)
+        const_cast<TADOQuery*>(this)->recordset_ = std::make_unique<TADORecordset>(this);
+    return recordset_.get();
+}
+
+Odbc::Connection& TADOQuery::OdbcHandle()
+{
+    if (!connection_)
+        RaiseError(QStringLiteral("Missing Connection or ConnectionString"));
+    return connection_->Handle();
+}

@@ -1,0 +1,442 @@
+#include "platform/DataSet.h"
+
+TValueKind ValueKindOf(TFieldType type)
+{
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftLargeint:
+    case ftAutoInc:
+        return TValueKind::Integer;
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+        return TValueKind::Float;
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+        return TValueKind::DateTime;
+    case ftBoolean:
+        return TValueKind::Boolean;
+    default:
+        return TValueKind::Text;
+    }
+}
+
+QString FieldTypeName(TFieldType type)
+{
+    static const char* const names[] = {
+        "ftUnknown", "ftString", "ftWideString", "ftFixedChar", "ftMemo", "ftWideMemo",
+        "ftSmallint", "ftInteger", "ftWord", "ftLargeint", "ftAutoInc", "ftBoolean", "ftFloat",
+        "ftCurrency", "ftBCD", "ftFMTBcd", "ftDate", "ftTime", "ftDateTime", "ftTimeStamp",
+        "ftBytes", "ftVarBytes", "ftBlob", "ftGuid"};
+    static_assert(std::size(names) == ftGuid + 1);
+    return QLatin1String(names[type]);
+}
+
+// ---------------------------------------------------------------- field definitions
+
+TFieldDef::TFieldDef(TFieldDefs* owner, const QString& name, TFieldType type, int size)
+    : owner_(owner), name_(name), type_(type), size_(size)
+{
+}
+
+void TFieldDef::SetName(const QString& name)
+{
+    const int existing = owner_->IndexOf(name);
+    if (existing >= 0 && owner_->Items(existing) != this)
+        throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(name));
+    name_ = name;
+}
+
+TFieldDef* TFieldDefs::Add(const QString& name, TFieldType type, int size)
+{
+    TFieldDef* def = AddFieldDef();
+    try {
+        def->SetName(name);
+    } catch (...) {
+        defs_.pop_back();
+        throw;
+    }
+    def->SetDataType(type);
+    def->SetSize(size);
+    return def;
+}
+
+TFieldDef* TFieldDefs::AddFieldDef()
+{
+    defs_.push_back(std::make_unique<TFieldDef>(this, QString(), ftUnknown, 0));
+    return defs_.back().get();
+}
+
+void TFieldDefs::Clear()
+{
+    defs_.clear();
+}
+
+TFieldDef* TFieldDefs::Items(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return defs_[index].get();
+}
+
+int TFieldDefs::IndexOf(const QString& name) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (defs_[i]->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+TFieldDef* TFieldDefs::Find(const QString& name) const
+{
+    const int index = IndexOf(name);
+    if (index < 0)
+        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    return defs_[index].get();
+}
+
+// ---------------------------------------------------------------- fields
+
+TField* TFields::Fields(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return fields_[index].get();
+}
+
+TField* TFields::FindField(const QString& name) const
+{
+    for (const auto& field : fields_)
+        if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return field.get();
+    return nullptr;
+}
+
+TField* TFields::FieldByName(const QString& name) const
+{
+    TField* field = FindField(name);
+    if (!field)
+        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    return field;
+}
+
+TField* TFields::Add(std::unique_ptr<TField> field)
+{
+    fields_.push_back(std::move(field));
+    return fields_.back().get();
+}
+
+// ---------------------------------------------------------------- dataset
+
+TDataSet::TDataSet() = default;
+TDataSet::~TDataSet() = default;
+
+void TDataSet::RaiseError(const QString& message) const
+{
+    throw EDatabaseError(name_.isEmpty() ? message : name_ + QStringLiteral(": ") + message);
+}
+
+void TDataSet::SetActive(bool value)
+{
+    if (value == Active())
+        return;
+    if (!value) {
+        if (state_ == dsInsert || state_ == dsEdit)
+            Cancel();
+        state_ = dsInactive;
+        fields_.Clear();
+        values_.clear();
+        values_.shrink_to_fit();
+        rowCount_ = rowsRead_ = 0;
+        current_ = -1;
+        eof_ = bof_ = true;
+        InternalClose();
+        return;
+    }
+    uniDirectional_ = false;
+    sourceDone_ = false;
+    try {
+        InternalOpen();
+        CreateFields();
+        state_ = dsBrowse;
+        if (!uniDirectional_)
+            FetchAll();
+        StartRows();
+    } catch (...) {
+        state_ = dsInactive;
+        fields_.Clear();
+        values_.clear();
+        rowCount_ = rowsRead_ = 0;
+        current_ = -1;
+        InternalClose();
+        throw;
+    }
+}
+
+void TDataSet::CreateFields()
+{
+    fields_.Clear();
+    for (int i = 0; i < fieldDefs_.Count(); ++i) {
+        const TFieldDef* def = fieldDefs_[i];
+        fields_.Add(std::make_unique<TField>(this, i, def->Name(), def->DataType(), def->Size()));
+    }
+}
+
+// Puts the dataset on its first row: for a source of rows, the first row read.
+void TDataSet::StartRows()
+{
+    current_ = -1;
+    if (rowCount_ == 0 && !sourceDone_)
+        FetchInto(0);
+    current_ = rowCount_ > 0 ? 0 : -1;
+    eof_ = rowCount_ == 0;
+    bof_ = true;
+}
+
+// Reads one row of the source into row index row (appending it); false at the end.
+bool TDataSet::FetchInto(qsizetype row)
+{
+    const int n = FieldCount();
+    if (sourceDone_)
+        return false;
+    const size_t needed = size_t(row + 1) * size_t(n);
+    if (values_.size() < needed)
+        values_.resize(needed);
+    if (!FetchRow(values_.data() + row * n)) {
+        sourceDone_ = true;
+        SourceExhausted();
+        return false;
+    }
+    ++rowsRead_;
+    rowCount_ = qMax(rowCount_, row + 1);
+    return true;
+}
+
+void TDataSet::FetchAll()
+{
+    // Reads row after row; the store grows geometrically, so this stays linear.
+    while (FetchInto(rowCount_)) {
+    }
+    values_.resize(size_t(rowCount_) * size_t(FieldCount()));
+}
+
+void TDataSet::CheckActive() const
+{
+    if (!Active())
+        RaiseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void TDataSet::CheckBrowseMode()
+{
+    CheckActive();
+    if (state_ == dsInsert || state_ == dsEdit)
+        Post();
+}
+
+bool TDataSet::Eof() const
+{
+    return !Active() || eof_;
+}
+
+bool TDataSet::Bof() const
+{
+    return !Active() || bof_;
+}
+
+bool TDataSet::IsEmpty() const
+{
+    return !Active() || rowCount_ == 0;
+}
+
+void TDataSet::First()
+{
+    CheckBrowseMode();
+    if (uniDirectional_) {
+        // A forward-only set can stand on its first row only before it moved.
+        if (rowsRead_ > 1)
+            RaiseError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
+        bof_ = true;
+        eof_ = rowCount_ == 0;
+        return;
+    }
+    current_ = rowCount_ > 0 ? 0 : -1;
+    eof_ = rowCount_ == 0;
+    bof_ = true;
+}
+
+void TDataSet::Next()
+{
+    CheckBrowseMode();
+    if (eof_)
+        return;
+    bof_ = false;
+    if (uniDirectional_) {
+        // The one row held is replaced by the next one of the source.
+        if (!FetchInto(1)) {
+            eof_ = true;
+            return;
+        }
+        const int n = FieldCount();
+        std::move(values_.begin() + n, values_.begin() + 2 * n, values_.begin());
+        values_.resize(n);
+        rowCount_ = 1;
+        return;
+    }
+    if (current_ + 1 >= rowCount_ && !FetchInto(rowCount_)) {
+        eof_ = true;
+        return;
+    }
+    ++current_;
+}
+
+void TDataSet::Prior()
+{
+    CheckBrowseMode();
+    if (uniDirectional_)
+        RaiseError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
+    eof_ = false;
+    if (current_ <= 0) {
+        bof_ = true;
+        return;
+    }
+    --current_;
+}
+
+void TDataSet::Last()
+{
+    CheckBrowseMode();
+    if (uniDirectional_) {
+        while (!eof_)
+            Next();
+        eof_ = true;
+        bof_ = rowsRead_ <= 1;
+        return;
+    }
+    FetchAll();
+    current_ = rowCount_ - 1;
+    eof_ = true;
+    bof_ = rowCount_ <= 1;
+}
+
+int TDataSet::RecordCount() const
+{
+    if (!Active())
+        return 0;
+    return static_cast<int>(uniDirectional_ ? rowsRead_ : rowCount_);
+}
+
+int TDataSet::RecNo() const
+{
+    if (!Active() || current_ < 0)
+        return 0;
+    return static_cast<int>(uniDirectional_ ? rowsRead_ : current_ + 1);
+}
+
+void TDataSet::GetFieldNames(QStringList& list) const
+{
+    list.clear();
+    if (Active()) {
+        for (int i = 0; i < fields_.Count(); ++i)
+            list << fields_[i]->FieldName();
+        return;
+    }
+    for (int i = 0; i < fieldDefs_.Count(); ++i)
+        list << fieldDefs_[i]->Name();
+}
+
+void TDataSet::Append()
+{
+    CheckBrowseMode();
+    if (uniDirectional_)
+        RaiseError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
+    FetchAll();
+    values_.resize(size_t(rowCount_ + 1) * size_t(FieldCount()));
+    current_ = rowCount_++;
+    state_ = dsInsert;
+    eof_ = bof_ = false;
+}
+
+void TDataSet::Edit()
+{
+    CheckActive();
+    if (state_ == dsEdit || state_ == dsInsert)
+        return;
+    if (uniDirectional_)
+        RaiseError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
+    if (current_ < 0)
+        RaiseError(QStringLiteral("Cannot edit an empty dataset"));
+    const int n = FieldCount();
+    editBackup_.assign(values_.begin() + current_ * n, values_.begin() + (current_ + 1) * n);
+    state_ = dsEdit;
+}
+
+void TDataSet::Post()
+{
+    CheckActive();
+    if (state_ != dsEdit && state_ != dsInsert)
+        RaiseError(QStringLiteral("Dataset not in edit or insert mode"));
+    state_ = dsBrowse;
+    editBackup_.clear();
+}
+
+void TDataSet::Cancel()
+{
+    const int n = FieldCount();
+    if (state_ == dsInsert) {
+        values_.erase(values_.begin() + current_ * n, values_.begin() + (current_ + 1) * n);
+        --rowCount_;
+        current_ = rowCount_ > 0 ? rowCount_ - 1 : -1;
+        eof_ = rowCount_ == 0;
+    } else if (state_ == dsEdit) {
+        std::move(editBackup_.begin(), editBackup_.end(), values_.begin() + current_ * n);
+        editBackup_.clear();
+    }
+    if (Active())
+        state_ = dsBrowse;
+}
+
+void TDataSet::Delete()
+{
+    CheckActive();
+    if (state_ == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (uniDirectional_)
+        RaiseError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
+    if (current_ < 0)
+        RaiseError(QStringLiteral("Cannot delete from an empty dataset"));
+    state_ = dsBrowse;
+    const int n = FieldCount();
+    values_.erase(values_.begin() + current_ * n, values_.begin() + (current_ + 1) * n);
+    --rowCount_;
+    if (current_ >= rowCount_)
+        current_ = rowCount_ - 1;
+    eof_ = rowCount_ == 0;
+}
+
+void TDataSet::EnableControls()
+{
+    if (disabledControls_ > 0)
+        --disabledControls_;
+}
+
+const TFieldValue& TDataSet::CurrentValue(int field) const
+{
+    static const TFieldValue null;
+    if (!Active() || current_ < 0)
+        return null;
+    return values_[size_t(current_) * size_t(FieldCount()) + size_t(field)];
+}
+
+TFieldValue& TDataSet::EditableValue(int field)
+{
+    if (state_ != dsEdit && state_ != dsInsert)
+        RaiseError(QStringLiteral("Dataset not in edit or insert mode"));
+    return values_[size_t(current_) * size_t(FieldCount()) + size_t(field)];
+}

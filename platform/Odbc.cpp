@@ -1,0 +1,457 @@
+#include "platform/Odbc.h"
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <mutex>
+
+namespace Odbc {
+
+Error::Error(const QString& sqlState, int nativeError, const QString& driverMessage)
+    : EDatabaseError(driverMessage), sqlState_(sqlState), nativeError_(nativeError)
+{
+}
+
+namespace {
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC must use 16-bit wide characters");
+
+QString FromWide(const SQLWCHAR* text, qsizetype length)
+{
+    return QString(reinterpret_cast<const QChar*>(text), length);
+}
+
+const SQLWCHAR* ToWide(const QString& text)
+{
+    return reinterpret_cast<const SQLWCHAR*>(text.utf16());
+}
+
+bool Succeeded(SQLRETURN rc)
+{
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+
+// Collects every diagnostic record of a handle into one error.
+Error Diagnose(SQLSMALLINT handleType, SQLHANDLE handle, const char* call)
+{
+    QString state;
+    int native = 0;
+    QStringList messages;
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLWCHAR sqlState[6] = {};
+        SQLINTEGER nativeError = 0;
+        SQLWCHAR text[1024];
+        SQLSMALLINT length = 0;
+        SQLRETURN rc = SQLGetDiagRecW(handleType, handle, record, sqlState, &nativeError, text,
+                                      SQLSMALLINT(std::size(text)), &length);
+        if (!Succeeded(rc))
+            break;
+        if (record == 1) {
+            state = FromWide(sqlState, 5);
+            native = nativeError;
+        }
+        messages << FromWide(text, qMin<qsizetype>(length, std::size(text) - 1));
+    }
+    if (messages.isEmpty())
+        return Error(QStringLiteral("HY000"), 0,
+                     QStringLiteral("%1 failed without a diagnostic record").arg(QLatin1String(call)));
+    return Error(state, native, messages.join(QLatin1Char('\n')));
+}
+
+// Raises the handle's diagnostics when rc is a failure.
+void Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* call)
+{
+    if (!Succeeded(rc))
+        throw Diagnose(handleType, handle, call);
+}
+
+// One environment for the process; the connections keep it alive.
+class Environment {
+public:
+    Environment()
+    {
+        if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle_)))
+            throw Error(QStringLiteral("HY001"), 0, QStringLiteral("Cannot allocate an ODBC environment"));
+        SQLRETURN rc = SQLSetEnvAttr(handle_, SQL_ATTR_ODBC_VERSION,
+                                     reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        if (!Succeeded(rc)) {
+            Error error = Diagnose(SQL_HANDLE_ENV, handle_, "SQLSetEnvAttr");
+            SQLFreeHandle(SQL_HANDLE_ENV, handle_);
+            throw error;
+        }
+    }
+    ~Environment() { SQLFreeHandle(SQL_HANDLE_ENV, handle_); }
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+    SQLHENV Handle() const { return handle_; }
+
+    static std::shared_ptr<Environment> Shared()
+    {
+        static std::mutex mutex;
+        static std::weak_ptr<Environment> shared;
+        std::lock_guard<std::mutex> lock(mutex);
+        auto environment = shared.lock();
+        if (!environment) {
+            environment = std::make_shared<Environment>();
+            shared = environment;
+        }
+        return environment;
+    }
+
+private:
+    SQLHENV handle_ = SQL_NULL_HENV;
+};
+
+} // namespace
+
+std::vector<DataSource> DataSources(DataSourceScope scope)
+{
+    auto environment = Environment::Shared();
+    std::vector<DataSource> sources;
+    SQLUSMALLINT direction = scope == DataSourceScope::User ? SQL_FETCH_FIRST_USER : SQL_FETCH_FIRST_SYSTEM;
+    for (;;) {
+        SQLWCHAR name[SQL_MAX_DSN_LENGTH * 4 + 1];
+        SQLWCHAR description[1024];
+        SQLSMALLINT nameLength = 0, descriptionLength = 0;
+        SQLRETURN rc = SQLDataSourcesW(environment->Handle(), direction, name, SQLSMALLINT(std::size(name)),
+                                       &nameLength, description, SQLSMALLINT(std::size(description)),
+                                       &descriptionLength);
+        if (rc == SQL_NO_DATA)
+            break;
+        Check(rc, SQL_HANDLE_ENV, environment->Handle(), "SQLDataSources");
+        sources.push_back({FromWide(name, qMin<qsizetype>(nameLength, std::size(name) - 1)),
+                           FromWide(description, qMin<qsizetype>(descriptionLength, std::size(description) - 1))});
+        direction = SQL_FETCH_NEXT;
+    }
+    return sources;
+}
+
+// ---------------------------------------------------------------- Connection
+
+struct Connection::Impl {
+    std::shared_ptr<Environment> environment = Environment::Shared();
+    SQLHDBC handle = SQL_NULL_HDBC;
+    bool open = false;
+
+    ~Impl()
+    {
+        Disconnect();
+        if (handle != SQL_NULL_HDBC)
+            SQLFreeHandle(SQL_HANDLE_DBC, handle);
+    }
+
+    void Disconnect() noexcept
+    {
+        if (open)
+            SQLDisconnect(handle);
+        open = false;
+    }
+
+    void Check(SQLRETURN rc, const char* call) const { Odbc::Check(rc, SQL_HANDLE_DBC, handle, call); }
+
+    QString InfoText(SQLUSMALLINT type) const
+    {
+        SQLWCHAR text[512];
+        SQLSMALLINT length = 0;
+        Check(SQLGetInfoW(handle, type, text, sizeof(text), &length), "SQLGetInfo");
+        return FromWide(text, qMin<qsizetype>(length / SQLSMALLINT(sizeof(SQLWCHAR)), std::size(text) - 1));
+    }
+};
+
+Connection::Connection() : d(std::make_unique<Impl>())
+{
+    Odbc::Check(SQLAllocHandle(SQL_HANDLE_DBC, d->environment->Handle(), &d->handle), SQL_HANDLE_ENV,
+                d->environment->Handle(), "SQLAllocHandle");
+}
+
+Connection::~Connection() = default;
+Connection::Connection(Connection&& other) noexcept = default;
+Connection& Connection::operator=(Connection&& other) noexcept = default;
+
+void Connection::Open(const QString& connectionString)
+{
+    Close();
+    SQLWCHAR completed[2048];
+    SQLSMALLINT completedLength = 0;
+    d->Check(SQLDriverConnectW(d->handle, nullptr, const_cast<SQLWCHAR*>(ToWide(connectionString)),
+                               SQLSMALLINT(connectionString.size()), completed,
+                               SQLSMALLINT(std::size(completed)), &completedLength, SQL_DRIVER_NOPROMPT),
+             "SQLDriverConnect");
+    d->open = true;
+}
+
+void Connection::Close() noexcept
+{
+    if (d)
+        d->Disconnect();
+}
+
+bool Connection::IsOpen() const
+{
+    return d && d->open;
+}
+
+bool Connection::TrySetIsolationLevel(IsolationLevel level)
+{
+    static const SQLULEN levels[] = {SQL_TXN_READ_UNCOMMITTED, SQL_TXN_READ_COMMITTED,
+                                     SQL_TXN_REPEATABLE_READ, SQL_TXN_SERIALIZABLE};
+    SQLRETURN rc = SQLSetConnectAttrW(d->handle, SQL_ATTR_TXN_ISOLATION,
+                                      reinterpret_cast<SQLPOINTER>(levels[int(level)]), 0);
+    return Succeeded(rc);
+}
+
+void Connection::SetAutoCommit(bool on)
+{
+    SQLULEN value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+    d->Check(SQLSetConnectAttrW(d->handle, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0),
+             "SQLSetConnectAttr");
+}
+
+void Connection::Commit()
+{
+    d->Check(SQLEndTran(SQL_HANDLE_DBC, d->handle, SQL_COMMIT), "SQLEndTran");
+}
+
+void Connection::Rollback()
+{
+    d->Check(SQLEndTran(SQL_HANDLE_DBC, d->handle, SQL_ROLLBACK), "SQLEndTran");
+}
+
+QStringList Connection::TableNames(bool includeSystem, bool includeViews)
+{
+    QString types = QStringLiteral("TABLE");
+    if (includeViews)
+        types += QStringLiteral(",VIEW");
+    if (includeSystem)
+        types += QStringLiteral(",SYSTEM TABLE");
+    Statement statement(*this);
+    statement.Tables(types);
+    QStringList names;
+    QString name, type;
+    while (statement.Fetch()) {
+        statement.GetText(2, name);
+        statement.GetText(3, type);
+        // Some drivers ignore the type filter; apply it here as well.
+        if (type.compare(QLatin1String("SYSTEM TABLE"), Qt::CaseInsensitive) == 0 && !includeSystem)
+            continue;
+        if (type.compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0 && !includeViews)
+            continue;
+        names << name;
+    }
+    return names;
+}
+
+QString Connection::DriverName() const
+{
+    return d->InfoText(SQL_DRIVER_NAME);
+}
+
+QString Connection::DbmsName() const
+{
+    return d->InfoText(SQL_DBMS_NAME);
+}
+
+// ---------------------------------------------------------------- Statement
+
+struct Statement::Impl {
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    bool cursorOpen = false;
+    std::vector<SQLWCHAR> buffer = std::vector<SQLWCHAR>(1024);
+
+    ~Impl()
+    {
+        if (handle != SQL_NULL_HSTMT)
+            SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    }
+    void Check(SQLRETURN rc, const char* call) const { Odbc::Check(rc, SQL_HANDLE_STMT, handle, call); }
+
+    // SQLGetData of a fixed-size value; false for NULL.
+    template <typename T>
+    bool GetFixed(int column, SQLSMALLINT cType, T& out)
+    {
+        SQLLEN indicator = 0;
+        Check(SQLGetData(handle, SQLUSMALLINT(column + 1), cType, &out, sizeof(T), &indicator), "SQLGetData");
+        return indicator != SQL_NULL_DATA;
+    }
+};
+
+Statement::Statement(Connection& connection) : d(std::make_unique<Impl>())
+{
+    if (!connection.IsOpen())
+        throw EDatabaseError(QStringLiteral("The connection is not open"));
+    connection.d->Check(SQLAllocHandle(SQL_HANDLE_STMT, connection.d->handle, &d->handle), "SQLAllocHandle");
+}
+
+Statement::~Statement() = default;
+Statement::Statement(Statement&& other) noexcept = default;
+Statement& Statement::operator=(Statement&& other) noexcept = default;
+
+bool Statement::ExecDirect(const QString& sql)
+{
+    CloseCursor();
+    SQLRETURN rc = SQLExecDirectW(d->handle, const_cast<SQLWCHAR*>(ToWide(sql)), SQLINTEGER(sql.size()));
+    // A searched UPDATE or DELETE that touches no row answers SQL_NO_DATA.
+    if (rc != SQL_NO_DATA)
+        d->Check(rc, "SQLExecDirect");
+    DescribeColumns();
+    d->cursorOpen = !columns_.empty();
+    return d->cursorOpen;
+}
+
+void Statement::Tables(const QString& tableTypes)
+{
+    CloseCursor();
+    d->Check(SQLTablesW(d->handle, nullptr, 0, nullptr, 0, nullptr, 0,
+                        const_cast<SQLWCHAR*>(ToWide(tableTypes)), SQLSMALLINT(tableTypes.size())),
+             "SQLTables");
+    DescribeColumns();
+    d->cursorOpen = true;
+}
+
+void Statement::DescribeColumns()
+{
+    columns_.clear();
+    SQLSMALLINT count = 0;
+    d->Check(SQLNumResultCols(d->handle, &count), "SQLNumResultCols");
+    columns_.reserve(count);
+    for (SQLSMALLINT i = 1; i <= count; ++i) {
+        SQLWCHAR name[256];
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        d->Check(SQLDescribeColW(d->handle, i, name, SQLSMALLINT(std::size(name)), &nameLength, &type, &size,
+                                 &digits, &nullable),
+                 "SQLDescribeCol");
+        Column column;
+        column.Name = FromWide(name, qMin<qsizetype>(nameLength, std::size(name) - 1));
+        column.SqlType = type;
+        column.Size = size;
+        column.DecimalDigits = digits;
+        column.Nullable = nullable != SQL_NO_NULLS;
+        columns_.push_back(std::move(column));
+    }
+}
+
+qint64 Statement::RowCount() const
+{
+    SQLLEN count = -1;
+    d->Check(SQLRowCount(d->handle, &count), "SQLRowCount");
+    return count;
+}
+
+bool Statement::Fetch()
+{
+    if (!d->cursorOpen)
+        return false;
+    SQLRETURN rc = SQLFetch(d->handle);
+    if (rc == SQL_NO_DATA)
+        return false;
+    d->Check(rc, "SQLFetch");
+    return true;
+}
+
+void Statement::CloseCursor() noexcept
+{
+    if (d && d->handle != SQL_NULL_HSTMT)
+        SQLFreeStmt(d->handle, SQL_CLOSE);
+    if (d)
+        d->cursorOpen = false;
+}
+
+bool Statement::GetInt64(int column, qint64& out)
+{
+    SQLBIGINT value = 0;
+    bool present = d->GetFixed(column, SQL_C_SBIGINT, value);
+    out = present ? value : 0;
+    return present;
+}
+
+bool Statement::GetDouble(int column, double& out)
+{
+    SQLDOUBLE value = 0;
+    bool present = d->GetFixed(column, SQL_C_DOUBLE, value);
+    out = present ? value : 0;
+    return present;
+}
+
+bool Statement::GetBool(int column, bool& out)
+{
+    unsigned char value = 0;
+    bool present = d->GetFixed(column, SQL_C_BIT, value);
+    out = present && value != 0;
+    return present;
+}
+
+bool Statement::GetText(int column, QString& out)
+{
+    out.clear();
+    auto& buffer = d->buffer;
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLLEN bytes = SQLLEN(buffer.size() * sizeof(SQLWCHAR));
+        SQLRETURN rc = SQLGetData(d->handle, SQLUSMALLINT(column + 1), SQL_C_WCHAR, buffer.data(), bytes,
+                                  &indicator);
+        if (rc == SQL_NO_DATA)
+            return true; // every part was read by the calls before
+        d->Check(rc, "SQLGetData");
+        if (indicator == SQL_NULL_DATA)
+            return false;
+        // The buffer always ends in a terminating NUL; a longer value continues
+        // in the next call.
+        const bool truncated = indicator == SQL_NO_TOTAL || indicator >= bytes;
+        const qsizetype chars = truncated ? qsizetype(buffer.size()) - 1 : qsizetype(indicator / sizeof(SQLWCHAR));
+        out.append(reinterpret_cast<const QChar*>(buffer.data()), chars);
+        if (!truncated)
+            return true;
+        if (buffer.size() < 65536)
+            buffer.resize(buffer.size() * 4);
+    }
+}
+
+bool Statement::GetBytes(int column, QByteArray& out)
+{
+    out.clear();
+    char buffer[8192];
+    for (;;) {
+        SQLLEN indicator = 0;
+        SQLRETURN rc = SQLGetData(d->handle, SQLUSMALLINT(column + 1), SQL_C_BINARY, buffer, sizeof(buffer),
+                                  &indicator);
+        if (rc == SQL_NO_DATA)
+            return true;
+        d->Check(rc, "SQLGetData");
+        if (indicator == SQL_NULL_DATA)
+            return false;
+        const bool truncated = indicator == SQL_NO_TOTAL || indicator > SQLLEN(sizeof(buffer));
+        out.append(buffer, truncated ? qsizetype(sizeof(buffer)) : qsizetype(indicator));
+        if (!truncated)
+            return true;
+    }
+}
+
+bool Statement::GetDate(int column, QDate& out)
+{
+    SQL_DATE_STRUCT value{};
+    bool present = d->GetFixed(column, SQL_C_TYPE_DATE, value);
+    out = present ? QDate(value.year, value.month, value.day) : QDate();
+    return present;
+}
+
+bool Statement::GetTime(int column, QTime& out)
+{
+    SQL_TIME_STRUCT value{};
+    bool present = d->GetFixed(column, SQL_C_TYPE_TIME, value);
+    out = present ? QTime(value.hour, value.minute, value.second) : QTime();
+    return present;
+}
+
+bool Statement::GetTimestamp(int column, QDate& date, QTime& time)
+{
+    SQL_TIMESTAMP_STRUCT value{};
+    bool present = d->GetFixed(column, SQL_C_TYPE_TIMESTAMP, value);
+    date = present ? QDate(value.year, value.month, value.day) : QDate();
+    // The fraction counts nanoseconds; a time keeps milliseconds.
+    time = present ? QTime(value.hour, value.minute, value.second, int(value.fraction / 1000000)) : QTime();
+    return present;
+}
+
+} // namespace Odbc

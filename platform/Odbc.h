@@ -1,0 +1,140 @@
+#pragma once
+// A small owner layer over the unixODBC C API. Every handle has one move-only
+// owner that frees it in a destructor that never throws; every failing call is
+// turned, right where it happens, into Odbc::Error with the driver's SQLSTATE,
+// native code and message. <sql.h> stays inside Odbc.cpp.
+#include "platform/Exceptions.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <memory>
+#include <vector>
+
+namespace Odbc {
+
+// An ODBC call failed. Message() is the driver's message (all diagnostic
+// records, one a line); SqlState() and NativeError() come from the first record.
+class Error : public EDatabaseError {
+public:
+    Error(const QString& sqlState, int nativeError, const QString& driverMessage);
+    const QString& SqlState() const { return sqlState_; }
+    int NativeError() const { return nativeError_; }
+    const QString& DriverMessage() const { return Message(); }
+
+private:
+    QString sqlState_;
+    int nativeError_;
+};
+
+// A registered data source: its name and its description, which unixODBC gives
+// as the driver's registered name.
+struct DataSource {
+    QString Name;
+    QString Description;
+};
+
+enum class DataSourceScope { User, System };
+
+// The data sources of one scope, in the order the driver manager lists them.
+std::vector<DataSource> DataSources(DataSourceScope scope);
+
+// The SQL type codes that Column::SqlType can hold (the ODBC values).
+namespace SqlType {
+enum : short {
+    Char = 1, Numeric = 2, Decimal = 3, Integer = 4, SmallInt = 5, Float = 6, Real = 7,
+    Double = 8, VarChar = 12, TypeDate = 91, TypeTime = 92, TypeTimestamp = 93,
+    LongVarChar = -1, Binary = -2, VarBinary = -3, LongVarBinary = -4, BigInt = -5,
+    TinyInt = -6, Bit = -7, WChar = -8, WVarChar = -9, WLongVarChar = -10, Guid = -11,
+    // Older drivers still answer with the ODBC 2 date codes.
+    Date = 9, Time = 10, Timestamp = 11,
+};
+}
+
+struct Column {
+    QString Name;
+    short SqlType = 0;
+    quint64 Size = 0; // characters of a text column, precision of a number
+    short DecimalDigits = 0;
+    bool Nullable = true;
+};
+
+enum class IsolationLevel { ReadUncommitted, ReadCommitted, RepeatableRead, Serializable };
+
+class Statement;
+
+// One connection, opened from an ODBC connection string ("DSN=x;UID=u;PWD=p",
+// "DRIVER={MDBTools};DBQ=file").
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void Open(const QString& connectionString); // raises Error; closes a previous one first
+    void Close() noexcept;
+    bool IsOpen() const;
+
+    // Asks for the isolation level; false when the driver knows only other levels.
+    bool TrySetIsolationLevel(IsolationLevel level);
+    void SetAutoCommit(bool on);
+    void Commit();
+    void Rollback();
+
+    // Names of the tables (and views) of the current database; system tables
+    // only when asked for.
+    QStringList TableNames(bool includeSystem, bool includeViews = true);
+    QString DriverName() const; // the driver's file name, such as "libsqlite3odbc.so"
+    QString DbmsName() const;   // the engine, such as "SQLite" or "MariaDB"
+
+private:
+    friend class Statement;
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// One statement on an open connection. The connection must outlive it.
+class Statement {
+public:
+    explicit Statement(Connection& connection);
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Runs the text; true when it produced a result set (read it with Fetch).
+    bool ExecDirect(const QString& sql);
+    // Lists tables through SQLTables; the result has the ODBC catalog columns
+    // (TABLE_CAT, TABLE_SCHEM, TABLE_NAME, TABLE_TYPE, REMARKS).
+    void Tables(const QString& tableTypes);
+    qint64 RowCount() const; // rows changed by the last command; -1 when unknown
+    int ColumnCount() const { return static_cast<int>(columns_.size()); }
+    const std::vector<Column>& Columns() const { return columns_; }
+    bool Fetch();       // moves to the next row; false at the end
+    void CloseCursor() noexcept;
+
+    // Typed reads of a column (0-based) of the current row, each column once per
+    // row; false when the value is NULL (out then holds the empty value).
+    bool GetInt64(int column, qint64& out);
+    bool GetDouble(int column, double& out);
+    bool GetBool(int column, bool& out);
+    bool GetText(int column, QString& out);
+    bool GetBytes(int column, QByteArray& out);
+    bool GetDate(int column, QDate& out);
+    bool GetTime(int column, QTime& out);
+    bool GetTimestamp(int column, QDate& date, QTime& time);
+
+private:
+    void DescribeColumns();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    std::vector<Column> columns_;
+};
+
+} // namespace Odbc

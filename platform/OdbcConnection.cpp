@@ -1,0 +1,143 @@
+#include "platform/OdbcConnection.h"
+
+namespace {
+bool NameMatches(const QString& line, const QString& name)
+{
+    return line.size() > name.size() && line[name.size()] == QLatin1Char('=')
+        && line.startsWith(name, Qt::CaseInsensitive);
+}
+} // namespace
+
+QString TParamList::Values(const QString& name) const
+{
+    for (const QString& line : *this)
+        if (NameMatches(line, name))
+            return line.mid(name.size() + 1);
+    return QString();
+}
+
+void TParamList::SetValues(const QString& name, const QString& value)
+{
+    for (qsizetype i = 0; i < size(); ++i) {
+        if (!NameMatches(at(i), name))
+            continue;
+        if (value.isEmpty())
+            removeAt(i);
+        else
+            (*this)[i] = name + QLatin1Char('=') + value;
+        return;
+    }
+    if (!value.isEmpty())
+        append(name + QLatin1Char('=') + value);
+}
+
+namespace OdbcText {
+
+QString Value(const QString& value)
+{
+    const bool plain = !value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{'))
+        && !value.contains(QLatin1Char('}')) && !value.startsWith(QLatin1Char(' '))
+        && !value.endsWith(QLatin1Char(' '));
+    if (plain)
+        return value;
+    QString braced = value;
+    braced.replace(QLatin1String("}"), QLatin1String("}}"));
+    return QLatin1Char('{') + braced + QLatin1Char('}');
+}
+
+QString DsnConnection(const QString& dsn, const QString& user, const QString& password)
+{
+    QString text = QStringLiteral("DSN=") + Value(dsn);
+    if (!user.isEmpty())
+        text += QStringLiteral(";UID=") + Value(user);
+    if (!password.isEmpty())
+        text += QStringLiteral(";PWD=") + Value(password);
+    return text;
+}
+
+QString AccessFileConnection(const QString& file)
+{
+    return QStringLiteral("DRIVER={MDBTools};DBQ=") + Value(file);
+}
+
+} // namespace OdbcText
+
+TOdbcConnectionBase::~TOdbcConnectionBase()
+{
+    // Closing never throws: an open transaction is rolled back by the driver
+    // when the connection ends.
+    handle_.Close();
+}
+
+void TOdbcConnectionBase::SetConnected(bool value)
+{
+    if (value == Connected())
+        return;
+    if (!value) {
+        if (inTransaction_) {
+            try {
+                handle_.Rollback();
+            } catch (const Odbc::Error&) {
+                // The connection is going away; the server drops the transaction.
+            }
+            inTransaction_ = false;
+        }
+        handle_.Close();
+        return;
+    }
+    handle_.Open(OdbcConnectionString());
+    try {
+        AfterConnect();
+    } catch (...) {
+        handle_.Close();
+        throw;
+    }
+}
+
+void TOdbcConnectionBase::CheckConnected() const
+{
+    if (!Connected())
+        throw EDatabaseError(QStringLiteral("%1: connection is not open")
+                                 .arg(Name().isEmpty() ? QStringLiteral("Connection") : Name()));
+}
+
+Odbc::Connection& TOdbcConnectionBase::Handle()
+{
+    CheckConnected();
+    return handle_;
+}
+
+void TOdbcConnectionBase::StartTransaction()
+{
+    CheckConnected();
+    if (inTransaction_)
+        throw EDatabaseError(QStringLiteral("A transaction is already active"));
+    handle_.SetAutoCommit(false);
+    inTransaction_ = true;
+}
+
+void TOdbcConnectionBase::Commit()
+{
+    CheckConnected();
+    if (!inTransaction_)
+        throw EDatabaseError(QStringLiteral("No transaction is active"));
+    handle_.Commit();
+    inTransaction_ = false;
+    handle_.SetAutoCommit(true);
+}
+
+void TOdbcConnectionBase::Rollback()
+{
+    CheckConnected();
+    if (!inTransaction_)
+        throw EDatabaseError(QStringLiteral("No transaction is active"));
+    handle_.Rollback();
+    inTransaction_ = false;
+    handle_.SetAutoCommit(true);
+}
+
+void TOdbcConnectionBase::GetTableNames(QStringList& list, bool systemTables)
+{
+    CheckConnected();
+    list = handle_.TableNames(systemTables);
+}

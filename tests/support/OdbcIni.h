@@ -1,0 +1,56 @@
+#pragma once
+// Private ODBC registrations for tests and scripts: writes odbcinst.ini (the
+// SQLite, MariaDB and MDB Tools drivers) and the system and user odbc.ini files
+// into a directory of the caller, and points unixODBC at them through ODBCSYSINI
+// and ODBCINI. With ODBCSYSINI set, /etc/odbcinst.ini is not read at all.
+//
+// unixODBC reads the files when a connection is made, so a data source added
+// here can be used at once; still, one test process should use one directory,
+// set up once (a test environment does that), since the variables are global.
+#include <QMap>
+#include <QString>
+
+class OdbcIni {
+public:
+    enum class Scope { User, System };
+
+    // Registered driver names.
+    static const char* const SqliteDriver;  // "SQLite3"
+    static const char* const MariaDbDriver; // "MariaDB Unicode"
+    static const char* const MdbDriver;     // "MDBTools"
+
+    // Writes odbcinst.ini and empty odbc.ini files under dir and sets the
+    // environment variables. dir must outlive every connection made through it.
+    explicit OdbcIni(const QString& dir);
+
+    // dir/sys holds odbcinst.ini and the system odbc.ini; dir/user/odbc.ini the user's.
+    QString SystemIniPath() const;
+    QString UserIniPath() const;
+
+    // Adds a data source with the given keys (besides Driver) and rewrites the file.
+    void AddDsn(const QString& name, const QString& driver, const QMap<QString, QString>& keys,
+                Scope scope = Scope::User);
+    void AddSqliteDsn(const QString& name, const QString& databaseFile, Scope scope = Scope::User);
+    // A data source on the MariaDB test server of scripts/lib/mariadb.sh; false
+    // (nothing written) when TOLVANE_MARIADB_HOST is not set.
+    bool AddMariaDbDsn(const QString& name, Scope scope = Scope::User);
+    void AddMdbDsn(const QString& name, const QString& mdbFile, Scope scope = Scope::User);
+
+    // Whether the MariaDB test server is there, and its settings.
+    static bool MariaDbAvailable();
+    static QString MariaDbUser();
+    static QString MariaDbPassword();
+    // A connection string straight to the test server, without a data source.
+    static QString MariaDbConnectionString();
+
+    // Driver files, found where the Debian packages put them.
+    static QString DriverLibrary(const QString& fileName);
+
+private:
+    void WriteDrivers() const;
+    void WriteSources(Scope scope) const;
+
+    QString dir_;
+    QMap<QString, QMap<QString, QString>> userSources_;
+    QMap<QString, QMap<QString, QString>> systemSources_;
+};
