@@ -1,6 +1,7 @@
 #include "db/DBRequest.h"
 
 #include "db/RequestText.h"
+#include "https/HttpsClient.h"
 #include "platform/Classes.h"
 
 void TDBRequest::CreateRequest(TDBAction Operacion, std::unique_ptr<TMemoryStream>& Ms) const
@@ -17,4 +18,22 @@ void TDBRequest::CreateRequest(TDBAction Operacion, TMemoryStream& Ms) const
     Ms.Clear();
     Ms.WriteBytes(document);
     Ms.SetPosition(0);
+}
+
+TDBRequest::TDBRequest()
+    : Pag(std::make_unique<THttpsClient>())
+{
+}
+
+TDBRequest::~TDBRequest() = default;
+
+QString TDBRequest::Execute(TMemoryStream& Ms)
+{
+    Ms.SetPosition(0);
+    return Pag->Post(Host, Ms);
+}
+
+int TDBRequest::HttpStatus() const
+{
+    return Pag->httpRes;
 }

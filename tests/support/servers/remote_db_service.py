@@ -10,11 +10,13 @@ query on a SQLite file and answers as the service does:
   EXECSQL  a plain text: "OK <rows changed>" or "ERROR <message>"
 Every request is appended to a JSON-lines log so that tests can check what was sent.
 
+With --set-cookie TEXT every answer carries that Set-Cookie header.
 With --page FILE every request is answered with that file's bytes instead (an
 error page, say), still with the --status code.
 
 Usage: remote_db_service.py --db FILE --log FILE --port-file FILE
                             [--alias A --user U --password P] [--status N] [--page FILE]
+                            [--set-cookie TEXT]
 """
 import argparse
 import html
@@ -102,6 +104,8 @@ class Handler(BaseHTTPRequestHandler):
         self.send_response(cfg.status)
         self.send_header("Content-Type", "text/xml")
         self.send_header("Content-Length", str(len(data)))
+        if cfg.set_cookie:
+            self.send_header("Set-Cookie", cfg.set_cookie)
         self.end_headers()
         self.wfile.write(data)
 
@@ -161,6 +165,7 @@ def main():
     p.add_argument("--password")
     p.add_argument("--status", type=int, default=200)
     p.add_argument("--page")
+    p.add_argument("--set-cookie")
     cfg = p.parse_args()
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.cfg = cfg
