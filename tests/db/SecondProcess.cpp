@@ -86,9 +86,16 @@ void SecondProcess::Start(bool gate)
                     QStringLiteral("--gtest_also_run_disabled_tests")});
 }
 
-bool SecondProcess::Ready() const
+bool SecondProcess::WaitReady()
 {
-    return QFile::exists(FileIn(dir_.path(), "ready"));
+    const QString ready = FileIn(dir_.path(), "ready");
+    while (!QFile::exists(ready)) {
+        if (process_.state() == QProcess::NotRunning || process_.waitForFinished(5)) {
+            log_ = QString::fromLocal8Bit(process_.readAll());
+            return QFile::exists(ready);
+        }
+    }
+    return true;
 }
 
 void SecondProcess::Open()

@@ -30,7 +30,8 @@ public:
     // With gate set, the child connects, says it is ready and waits for Open();
     // children started together then run their jobs at the same time.
     void Start(bool gate = false);
-    bool Ready() const;
+    // Waits until the child has connected; false when it ended before that.
+    bool WaitReady();
     void Open();
     // Waits for the end; true when the job passed. Output() then holds its lines.
     bool Finish();
