@@ -12,7 +12,7 @@ TDateTime strYYYYMMDDtodate(const QString& s)
     // first, so a request date reads the same on every machine.
     if (s.size() < 8)
         return 0;
-    int parts[3] = {};
+    int fields[3] = {};
     const int widths[3] = {4, 2, 2};
     qsizetype pos = 0;
     for (int p = 0; p < 3; ++p) {
@@ -20,11 +20,11 @@ TDateTime strYYYYMMDDtodate(const QString& s)
             const QChar c = s.at(pos);
             if (c < u'0' || c > u'9')
                 return 0;
-            parts[p] = parts[p] * 10 + (c.unicode() - '0');
+            fields[p] = fields[p] * 10 + (c.unicode() - '0');
         }
     }
     TDateTime value = 0;
-    return TryEncodeDate(parts[0], parts[1], parts[2], value) ? value : 0;
+    return TryEncodeDate(fields[0], fields[1], fields[2], value) ? value : 0;
 }
 
 } // namespace Funciones_Xml

@@ -1,5 +1,5 @@
 #pragma once
-// Numbers read from the start of a text: the longest leading part that is a
+// Numbers read from the start of a text: the longest leading text that is a
 // number counts, with its sign, and the rest of the text is ignored.
 #include <QString>
 

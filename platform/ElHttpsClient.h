@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 enum class THTTPVersion { hvHTTP10, hvHTTP11 };

@@ -130,7 +130,10 @@ std::vector<DataSource> DataSources(DataSourceScope scope)
 // ---------------------------------------------------------------- Connection
 
 struct Connection::Impl {
-    std::shared_ptr<Environment> environment = Environment::Shared();
+    // Made on the first opening, not before: unixODBC settles where the system
+    // ini files are (ODBCSYSINI) for the whole process when the first
+    // environment is made, so merely creating a connection object must not do it.
+    std::shared_ptr<Environment> environment;
     SQLHDBC handle = SQL_NULL_HDBC;
     bool open = false;
 
@@ -139,6 +142,16 @@ struct Connection::Impl {
         Disconnect();
         if (handle != SQL_NULL_HDBC)
             SQLFreeHandle(SQL_HANDLE_DBC, handle);
+    }
+
+    void Allocate()
+    {
+        if (handle != SQL_NULL_HDBC)
+            return;
+        if (!environment)
+            environment = Environment::Shared();
+        Odbc::Check(SQLAllocHandle(SQL_HANDLE_DBC, environment->Handle(), &handle), SQL_HANDLE_ENV,
+                    environment->Handle(), "SQLAllocHandle");
     }
 
     void Disconnect() noexcept
@@ -150,8 +163,15 @@ struct Connection::Impl {
 
     void Check(SQLRETURN rc, const char* call) const { Odbc::Check(rc, SQL_HANDLE_DBC, handle, call); }
 
+    void CheckOpen() const
+    {
+        if (!open)
+            throw EDatabaseError(QStringLiteral("The connection is not open"));
+    }
+
     QString InfoText(SQLUSMALLINT type) const
     {
+        CheckOpen();
         SQLWCHAR text[512];
         SQLSMALLINT length = 0;
         Check(SQLGetInfoW(handle, type, text, sizeof(text), &length), "SQLGetInfo");
@@ -159,11 +179,7 @@ struct Connection::Impl {
     }
 };
 
-Connection::Connection() : d(std::make_unique<Impl>())
-{
-    Odbc::Check(SQLAllocHandle(SQL_HANDLE_DBC, d->environment->Handle(), &d->handle), SQL_HANDLE_ENV,
-                d->environment->Handle(), "SQLAllocHandle");
-}
+Connection::Connection() : d(std::make_unique<Impl>()) {}
 
 Connection::~Connection() = default;
 Connection::Connection(Connection&& other) noexcept = default;
@@ -172,6 +188,7 @@ Connection& Connection::operator=(Connection&& other) noexcept = default;
 void Connection::Open(const QString& connectionString)
 {
     Close();
+    d->Allocate();
     SQLWCHAR completed[2048];
     SQLSMALLINT completedLength = 0;
     d->Check(SQLDriverConnectW(d->handle, nullptr, const_cast<SQLWCHAR*>(ToWide(connectionString)),
@@ -194,6 +211,7 @@ bool Connection::IsOpen() const
 
 bool Connection::TrySetIsolationLevel(IsolationLevel level)
 {
+    d->CheckOpen();
     static const SQLULEN levels[] = {SQL_TXN_READ_UNCOMMITTED, SQL_TXN_READ_COMMITTED,
                                      SQL_TXN_REPEATABLE_READ, SQL_TXN_SERIALIZABLE};
     SQLRETURN rc = SQLSetConnectAttrW(d->handle, SQL_ATTR_TXN_ISOLATION,
@@ -203,6 +221,7 @@ bool Connection::TrySetIsolationLevel(IsolationLevel level)
 
 void Connection::SetAutoCommit(bool on)
 {
+    d->CheckOpen();
     SQLULEN value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
     d->Check(SQLSetConnectAttrW(d->handle, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0),
              "SQLSetConnectAttr");
@@ -210,11 +229,13 @@ void Connection::SetAutoCommit(bool on)
 
 void Connection::Commit()
 {
+    d->CheckOpen();
     d->Check(SQLEndTran(SQL_HANDLE_DBC, d->handle, SQL_COMMIT), "SQLEndTran");
 }
 
 void Connection::Rollback()
 {
+    d->CheckOpen();
     d->Check(SQLEndTran(SQL_HANDLE_DBC, d->handle, SQL_ROLLBACK), "SQLEndTran");
 }
 
@@ -225,15 +246,23 @@ QStringList Connection::TableNames(bool includeSystem, bool includeViews)
         types += QStringLiteral(",VIEW");
     if (includeSystem)
         types += QStringLiteral(",SYSTEM TABLE");
+    // Without a catalog MariaDB lists every database on the server, its own
+    // "mysql" tables among them; the database in use is what is meant.
+    const QString catalog = CurrentCatalog();
+    // SQLite reserves names beginning "sqlite_" for its own tables, yet its
+    // driver reports them as ordinary tables.
+    const bool sqlite = DbmsName().compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
     Statement statement(*this);
-    statement.Tables(types);
+    statement.Tables(catalog, types);
     QStringList names;
     QString name, type;
     while (statement.Fetch()) {
         statement.GetText(2, name);
         statement.GetText(3, type);
         // Some drivers ignore the type filter; apply it here as well.
-        if (type.compare(QLatin1String("SYSTEM TABLE"), Qt::CaseInsensitive) == 0 && !includeSystem)
+        const bool system = type.startsWith(QLatin1String("SYSTEM"), Qt::CaseInsensitive)
+            || (sqlite && name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive));
+        if (system && !includeSystem)
             continue;
         if (type.compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0 && !includeViews)
             continue;
@@ -250,6 +279,18 @@ QString Connection::DriverName() const
 QString Connection::DbmsName() const
 {
     return d->InfoText(SQL_DBMS_NAME);
+}
+
+QString Connection::CurrentCatalog() const
+{
+    d->CheckOpen();
+    SQLWCHAR text[512];
+    SQLINTEGER length = 0;
+    SQLRETURN rc = SQLGetConnectAttrW(d->handle, SQL_ATTR_CURRENT_CATALOG, text, sizeof(text), &length);
+    // Drivers without catalogs answer that the attribute is not supported.
+    if (!Succeeded(rc))
+        return QString();
+    return FromWide(text, qMin<qsizetype>(length / SQLINTEGER(sizeof(SQLWCHAR)), std::size(text) - 1));
 }
 
 // ---------------------------------------------------------------- Statement
@@ -299,10 +340,11 @@ bool Statement::ExecDirect(const QString& sql)
     return d->cursorOpen;
 }
 
-void Statement::Tables(const QString& tableTypes)
+void Statement::Tables(const QString& catalog, const QString& tableTypes)
 {
     CloseCursor();
-    d->Check(SQLTablesW(d->handle, nullptr, 0, nullptr, 0, nullptr, 0,
+    SQLWCHAR* catalogText = catalog.isEmpty() ? nullptr : const_cast<SQLWCHAR*>(ToWide(catalog));
+    d->Check(SQLTablesW(d->handle, catalogText, SQLSMALLINT(catalog.size()), nullptr, 0, nullptr, 0,
                         const_cast<SQLWCHAR*>(ToWide(tableTypes)), SQLSMALLINT(tableTypes.size())),
              "SQLTables");
     DescribeColumns();

@@ -91,6 +91,7 @@ public:
     QStringList TableNames(bool includeSystem, bool includeViews = true);
     QString DriverName() const; // the driver's file name, such as "libsqlite3odbc.so"
     QString DbmsName() const;   // the engine, such as "SQLite" or "MariaDB"
+    QString CurrentCatalog() const; // the database in use; empty where there is none
 
 private:
     friend class Statement;
@@ -110,9 +111,9 @@ public:
 
     // Runs the text; true when it produced a result set (read it with Fetch).
     bool ExecDirect(const QString& sql);
-    // Lists tables through SQLTables; the result has the ODBC catalog columns
-    // (TABLE_CAT, TABLE_SCHEM, TABLE_NAME, TABLE_TYPE, REMARKS).
-    void Tables(const QString& tableTypes);
+    // Lists tables of a catalog (all catalogs when empty) through SQLTables; the
+    // result has the ODBC columns TABLE_CAT, TABLE_SCHEM, TABLE_NAME, TABLE_TYPE, REMARKS.
+    void Tables(const QString& catalog, const QString& tableTypes);
     qint64 RowCount() const; // rows changed by the last command; -1 when unknown
     int ColumnCount() const { return static_cast<int>(columns_.size()); }
     const std::vector<Column>& Columns() const { return columns_; }

@@ -60,7 +60,7 @@ TEST(SacoCampoErrorTest, IndexBelowOneRaisesListError)
     }
 }
 
-TEST(NodeNameSinNsTest, TakesThePartAfterThePrefix)
+TEST(NodeNameSinNsTest, TakesTheNameAfterThePrefix)
 {
     const std::pair<QString, QString> cases[] = {
         {"soap:Body", "Body"},

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -12,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace Loopback {
@@ -60,6 +62,17 @@ QList<QPair<QString, QString>> Pairs(const QJsonArray& array)
         pairs.append({pair.at(0).toString(), pair.at(1).toString()});
     }
     return pairs;
+}
+
+// A program from the PATH, or from the system directories that an ordinary
+// user's PATH often leaves out (nginx lives in /usr/sbin).
+QString Program(const QString& name)
+{
+    const QString found = QStandardPaths::findExecutable(name);
+    if (!found.isEmpty())
+        return found;
+    const QString system = QStandardPaths::findExecutable(name, {"/usr/sbin", "/sbin"});
+    return system.isEmpty() ? name : system;
 }
 
 } // namespace
@@ -174,6 +187,7 @@ QList<RecordedRequest> RecordingServer::Requests() const
         RecordedRequest request;
         request.method = entry.value(QStringLiteral("method")).toString();
         request.path = entry.value(QStringLiteral("path")).toString();
+        request.version = entry.value(QStringLiteral("version")).toString();
         request.headers = Pairs(entry.value(QStringLiteral("headers")).toArray());
         request.body = QByteArray::fromHex(entry.value(QStringLiteral("body")).toString().toLatin1());
         request.cookies = Pairs(entry.value(QStringLiteral("cookies")).toArray());
@@ -207,24 +221,60 @@ QString TestCertificates::Path(const QString& fileName) const
     return dir_.filePath(fileName);
 }
 
+// A port found free may be taken by another process before the server binds
+// it; then the server ends at once and is started again on other ports.
+static void StartWithRetries(const std::function<void()>& start, const std::function<void()>& reset)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            start();
+            return;
+        } catch (const std::exception&) {
+            if (attempt == 3)
+                throw;
+            reset();
+        }
+    }
+}
+
 TlsServers::TlsServers(const TestCertificates& certificates)
+{
+    StartWithRetries([&] { Start(certificates); },
+                     [this] {
+                         child_.reset();
+                         ports_.clear();
+                     });
+}
+
+void TlsServers::Start(const TestCertificates& certificates)
 {
     const QString d = dir_.path();
     QString servers;
-    for (const QString& name : {QStringLiteral("good"), QStringLiteral("expired"),
-                                QStringLiteral("otherhost"), QStringLiteral("selfsigned")}) {
+    // name, certificate, protocols: "oldtls" offers only what current clients refuse.
+    const QList<QStringList> layout = {
+        {"good", "good", "TLSv1.2 TLSv1.3"},
+        {"expired", "expired", "TLSv1.2 TLSv1.3"},
+        {"otherhost", "otherhost", "TLSv1.2 TLSv1.3"},
+        {"selfsigned", "selfsigned", "TLSv1.2 TLSv1.3"},
+        {"oldtls", "good", "TLSv1 TLSv1.1"},
+        {"tls12", "good", "TLSv1.2"},
+        {"tls13", "good", "TLSv1.3"},
+    };
+    for (const QStringList& server : layout) {
         const int port = FreePort();
-        ports_.append({name, port});
+        ports_.append({server[0], port});
         servers += QStringLiteral(
                        "  server {\n"
                        "    listen 127.0.0.1:%1 ssl;\n"
                        "    ssl_certificate %2;\n"
                        "    ssl_certificate_key %3;\n"
-                       "    location / { add_header Set-Cookie \"tls=%4\"; return 200 \"secure $request_method\"; }\n"
+                       "    ssl_protocols %4;\n"
+                       "    ssl_ciphers DEFAULT:@SECLEVEL=0;\n"
+                       "    location / { add_header Set-Cookie \"tls=%5\"; return 200 \"secure $request_method $http_cookie\"; }\n"
                        "  }\n")
                        .arg(port)
-                       .arg(certificates.Path(name + QStringLiteral(".pem")),
-                            certificates.Path(name + QStringLiteral(".key")), name);
+                       .arg(certificates.Path(server[1] + QStringLiteral(".pem")),
+                            certificates.Path(server[1] + QStringLiteral(".key")), server[2], server[0]);
     }
     const QString config = QStringLiteral(
                                "daemon off;\n"
@@ -244,7 +294,7 @@ TlsServers::TlsServers(const TestCertificates& certificates)
                                .arg(d, servers);
     WriteFile(d + QStringLiteral("/nginx.conf"), config.toUtf8());
     child_ = std::make_unique<ChildProcess>(
-        QStringLiteral("nginx"),
+        Program(QStringLiteral("nginx")),
         QStringList{QStringLiteral("-p"), d, QStringLiteral("-c"), d + QStringLiteral("/nginx.conf"),
                     QStringLiteral("-e"), d + QStringLiteral("/error.log")});
     for (const auto& entry : ports_)
@@ -261,6 +311,11 @@ QString TlsServers::Url(const QString& certificate, const QString& host) const
 
 Proxy::Proxy(const QString& user, const QString& password)
 {
+    StartWithRetries([&] { Start(user, password); }, [this] { child_.reset(); });
+}
+
+void Proxy::Start(const QString& user, const QString& password)
+{
     port_ = FreePort();
     const QString config = QStringLiteral(
                                "Port %1\n"
@@ -274,7 +329,7 @@ Proxy::Proxy(const QString& user, const QString& password)
                                .arg(user, password);
     const QString path = dir_.filePath(QStringLiteral("tinyproxy.conf"));
     WriteFile(path, config.toUtf8());
-    child_ = std::make_unique<ChildProcess>(QStringLiteral("tinyproxy"),
+    child_ = std::make_unique<ChildProcess>(Program(QStringLiteral("tinyproxy")),
                                             QStringList{QStringLiteral("-d"), QStringLiteral("-c"), path});
     child_->WaitForPort(port_);
 }

@@ -35,6 +35,7 @@ private:
 struct RecordedRequest {
     QString method;
     QString path;
+    QString version; // "HTTP/1.1"
     QList<QPair<QString, QString>> headers; // in the order received
     QByteArray body;
     QList<QPair<QString, QString>> cookies;
@@ -72,7 +73,7 @@ private:
     QTemporaryDir dir_;
 };
 
-// nginx answering every request over TLS with "secure <method>", one port per
+// nginx answering every request over TLS with "secure <method> <cookies>", one port per
 // certificate.
 class TlsServers {
 public:
@@ -80,6 +81,7 @@ public:
     QString Url(const QString& certificate, const QString& host = QStringLiteral("127.0.0.1")) const;
 
 private:
+    void Start(const TestCertificates& certificates);
     QTemporaryDir dir_;
     QList<QPair<QString, int>> ports_;
     std::unique_ptr<ChildProcess> child_;
@@ -92,6 +94,7 @@ public:
     int Port() const { return port_; }
 
 private:
+    void Start(const QString& user, const QString& password);
     QTemporaryDir dir_;
     int port_ = 0;
     std::unique_ptr<ChildProcess> child_;

@@ -17,12 +17,13 @@ QByteArray Hex(const char* hex)
     return QByteArray::fromHex(hex);
 }
 
-TEST_F(RequestTest, EveryRequestCarriesKeepAliveAndTheXmlContentType)
+TEST_F(RequestTest, EveryRequestIsHttp11WithKeepAliveAndTheXmlContentType)
 {
     THttpsClient client;
     client.Get(server.Url("/plain"));
     client.Post(server.Url("/post"), QStringLiteral("x"));
     for (const Loopback::RecordedRequest& r : server.Requests()) {
+        EXPECT_EQ(r.version, "HTTP/1.1");
         EXPECT_EQ(r.Header("Connection"), "Keep-Alive") << r.method.toStdString();
         EXPECT_EQ(r.Header("Content-Type"), "text/xml;charset=ISO-8859-1") << r.method.toStdString();
         EXPECT_FALSE(r.HasHeader("Expect"));

@@ -115,14 +115,17 @@ QString OdbcIni::MariaDbPassword()
     return qEnvironmentVariable("TOLVANE_MARIADB_PASSWORD");
 }
 
-bool OdbcIni::AddMariaDbDsn(const QString& name, Scope scope)
+bool OdbcIni::AddMariaDbDsn(const QString& name, Scope scope, const QString& database)
 {
     if (!MariaDbAvailable())
         return false;
     AddDsn(name, QLatin1String(MariaDbDriver),
            {{QStringLiteral("Server"), qEnvironmentVariable("TOLVANE_MARIADB_HOST")},
             {QStringLiteral("Port"), qEnvironmentVariable("TOLVANE_MARIADB_PORT")},
-            {QStringLiteral("Database"), qEnvironmentVariable("TOLVANE_MARIADB_DATABASE")}},
+            {QStringLiteral("Database"),
+             database.isEmpty() ? qEnvironmentVariable("TOLVANE_MARIADB_DATABASE") : database},
+            // "sum (x)" with a blank must reach the aggregate, as other engines read it.
+            {QStringLiteral("INITSTMT"), QStringLiteral("SET SESSION sql_mode=CONCAT(@@sql_mode, ',IGNORE_SPACE')")}},
            scope);
     return true;
 }

@@ -4,9 +4,12 @@
 // into a directory of the caller, and points unixODBC at them through ODBCSYSINI
 // and ODBCINI. With ODBCSYSINI set, /etc/odbcinst.ini is not read at all.
 //
-// unixODBC reads the files when a connection is made, so a data source added
-// here can be used at once; still, one test process should use one directory,
-// set up once (a test environment does that), since the variables are global.
+// unixODBC fixes the place of the system files (ODBCSYSINI) for the whole
+// process when the process makes its first ODBC environment: make the OdbcIni
+// before anything opens a connection or lists data sources (a gtest global
+// environment does that), and use one per process. The user file (ODBCINI) and
+// the contents of both are read again on every lookup, so data sources added
+// later are seen at once.
 #include <QMap>
 #include <QString>
 
@@ -31,9 +34,10 @@ public:
     void AddDsn(const QString& name, const QString& driver, const QMap<QString, QString>& keys,
                 Scope scope = Scope::User);
     void AddSqliteDsn(const QString& name, const QString& databaseFile, Scope scope = Scope::User);
-    // A data source on the MariaDB test server of scripts/lib/mariadb.sh; false
-    // (nothing written) when TOLVANE_MARIADB_HOST is not set.
-    bool AddMariaDbDsn(const QString& name, Scope scope = Scope::User);
+    // A data source on the MariaDB test server of scripts/lib/mariadb.sh, on its
+    // database or the one named; false (nothing written) when
+    // TOLVANE_MARIADB_HOST is not set.
+    bool AddMariaDbDsn(const QString& name, Scope scope = Scope::User, const QString& database = QString());
     void AddMdbDsn(const QString& name, const QString& mdbFile, Scope scope = Scope::User);
 
     // Whether the MariaDB test server is there, and its settings.

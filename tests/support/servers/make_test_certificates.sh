@@ -3,6 +3,7 @@
 # Usage: make_test_certificates.sh DIR
 # Writes into DIR:
 #   ca.pem                          the test authority (trust this one)
+#   cadir/                          the authority alone, in a hashed directory
 #   good.pem / good.key             localhost and 127.0.0.1, signed by the authority
 #   expired.pem / expired.key       the same names, signed by the authority, expired
 #   otherhost.pem / otherhost.key   signed by the authority for another host name
@@ -39,3 +40,7 @@ signed otherhost otherhost.ext 30
 
 quiet openssl req -x509 -newkey rsa:2048 -nodes -keyout selfsigned.key -out selfsigned.pem \
   -days 30 -subj "/CN=localhost" -addext "subjectAltName = DNS:localhost, IP:127.0.0.1"
+
+mkdir -p cadir
+cp ca.pem cadir/
+quiet openssl rehash cadir

@@ -4,7 +4,7 @@ the request's query string asks for, so that a test can see exactly what its
 client sent.
 
 Every request is appended to a JSON-lines log before the answer goes out:
-  method, path, headers (name and value pairs in the order received),
+  method, path, version (as on the request line), headers (name and value pairs in the order received),
   body (the bytes as hex), cookies (name and value pairs of the Cookie header),
   peer (the client's port, which tells connections apart).
 
@@ -61,6 +61,7 @@ class Recorder(BaseHTTPRequestHandler):
         entry = {
             "method": self.command,
             "path": self.path,
+            "version": self.request_version,
             "headers": [[name, value] for name, value in self.headers.items()],
             "body": body.hex(),
             "cookies": cookies,
