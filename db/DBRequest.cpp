@@ -4,6 +4,13 @@
 #include "https/HttpsClient.h"
 #include "platform/Classes.h"
 
+TDBRequest::TDBRequest()
+    : Pag(std::make_unique<THttpsClient>())
+{
+}
+
+TDBRequest::~TDBRequest() = default;
+
 void TDBRequest::CreateRequest(TDBAction Operacion, std::unique_ptr<TMemoryStream>& Ms) const
 {
     if (!Ms)
@@ -19,13 +26,6 @@ void TDBRequest::CreateRequest(TDBAction Operacion, TMemoryStream& Ms) const
     Ms.WriteBytes(document);
     Ms.SetPosition(0);
 }
-
-TDBRequest::TDBRequest()
-    : Pag(std::make_unique<THttpsClient>())
-{
-}
-
-TDBRequest::~TDBRequest() = default;
 
 QString TDBRequest::Execute(TMemoryStream& Ms)
 {

@@ -1,5 +1,6 @@
 #include "db/RequestText.h"
 
+#include "common/Funciones.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/Classes.h"
 
@@ -75,6 +76,12 @@ QString UrlFormEncode(const QString& text)
         }
     }
     return out;
+}
+
+QString EncodedQuery(const QStringList& Query)
+{
+    const QString referenced = Funciones::EscXmlFirmaIso(QueryLines(Query));
+    return UrlFormEncode(ThroughAnsi(referenced));
 }
 
 QByteArray Document(const QString& Alias, const QString& UserName, const QString& Password,

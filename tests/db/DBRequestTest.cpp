@@ -262,6 +262,22 @@ TEST_F(DBRequestServiceTest, ActiveRowsArriveThroughTheEncoding)
     EXPECT_EQ(table.FieldByName("nota")->AsString(), U(u"x = '\u20AC'"));
 }
 
+TEST_F(DBRequestServiceTest, TheServiceDecodesEveryCharacterTheCodePageHolds)
+{
+    RemoteService service(Schema);
+    ASSERT_TRUE(service.Started()) << service.Error().toStdString();
+    Request().Host = service.Url();
+    QString ascii, latin;
+    for (char16_t c = 1; c < 0x80; ++c)
+        if (c != u'\r' && c != u'\n')
+            ascii += QChar(c);
+    for (char16_t c = 0xA0; c <= 0xFF; ++c)
+        latin += QChar(c);
+    const QStringList lines = {ascii, latin, U(u"\u20AC\u201A\u0192\u2026\u0160\u017E\u0178"), ""};
+    Send(DbExecSql, lines);
+    EXPECT_EQ(service.Requests().value(0)["decoded_query"].toString(), lines.join("\r\n") + "\r\n");
+}
+
 TEST_F(DBRequestServiceTest, ExecSqlAnswerComesBackAsText)
 {
     RemoteService service(Schema);
