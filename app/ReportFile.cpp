@@ -1,7 +1,6 @@
 #include "app/ReportFile.h"
 
 #include "platform/AnsiCodePage.h"
-#include "platform/Classes.h"
 #include "platform/Exceptions.h"
 
 #include <QSaveFile>
@@ -15,8 +14,13 @@ void Save(const QStringList& lines, const QString& path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
-    const QByteArray bytes = AnsiCodePage::Encode(Strings::Text(lines));
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // Line by line, so that the text is not held a second and third time.
+    for (const QString& line : lines) {
+        const QByteArray bytes = AnsiCodePage::Encode(line) + "\r\n";
+        if (file.write(bytes) != bytes.size())
+            break;
+    }
+    if (file.error() != QFileDevice::NoError || !file.commit())
         throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
 }
 

@@ -18,6 +18,7 @@ struct ReportCase {
     const char* desde;
     const char* hasta;
     const char* expected;
+    bool destinationEmpty = false; // the request names no directory: the current one
 };
 
 // Request dates whose day equals their month read the same under day-first and
@@ -28,6 +29,8 @@ const ReportCase Cases[] = {
     {"Client", "", "Agroexport SA", "20260202", "20260303", "expected-client.csv"},
     {"ConsigneeAndClient", "Despachos P\u00e9rez", "Agroexport SA", "20260202", "20260303", "expected-both.csv"},
     {"NoEntryInPeriod", "", "", "20250101", "20250202", "expected-none.csv"},
+    {"NoDestinationWritesIntoCurrentDirectory", "D'Amico Hnos", "", "20260202", "20260303", "expected-consignee.csv",
+     true},
 };
 
 void PrintTo(const ReportCase& c, std::ostream* os)
@@ -52,15 +55,17 @@ TEST_P(ReportEndToEndTest, WritesTheReportAndCloses)
     request.cliente = QString::fromUtf8(c.cliente);
     request.desde = QString::fromLatin1(c.desde);
     request.hasta = QString::fromLatin1(c.hasta);
-    request.directorio = reports;
+    request.directorio = c.destinationEmpty ? QString() : reports;
     WriteRequest(work.path(), request);
 
     QProcess program;
     program.setProcessEnvironment(warehouse.Environment());
-    program.setWorkingDirectory(work.path());
+    program.setWorkingDirectory(c.destinationEmpty ? reports : work.path());
+    const QString requestArgument =
+        c.destinationEmpty ? u"/REQUEST=../REQUEST.XML"_qs : u"/REQUEST=REQUEST.XML"_qs;
     const QDateTime before = QDateTime::currentDateTime();
-    program.start(QStringLiteral(TOLVANE_BINARY_DIR "/app/tolvane"), {u"/REQUEST=REQUEST.XML"_qs});
-    ASSERT_TRUE(program.waitForFinished(120000)) << "the window did not close itself";
+    program.start(QStringLiteral(TOLVANE_BINARY_DIR "/app/tolvane"), {requestArgument});
+    ASSERT_TRUE(program.waitForFinished(60000)) << "the window did not close itself";
     const QDateTime after = QDateTime::currentDateTime();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
