@@ -102,19 +102,20 @@ def main():
     statements = os.path.join(args.work_dir, "statements.sql")
     entries = statement_file(args.sqlite_file, statements)
     print("%d entries selected, %d statements" % (entries, 1 + 3 * entries))
-    print("%-28s %8s %8s %8s %8s %7s %7s %8s" % ("data source", "isql s", "cpu s", "report s", "cpu s",
-                                                  "lines", "ratio", "peak MB"))
+    print("%-26s %8s %8s %8s %8s %7s %7s %7s %8s" % ("data source", "isql s", "cpu s", "report s", "cpu s",
+                                                       "lines", "wall'", "cpu", "peak MB"))
     for spec in args.dsn:
         dsn, _, label = spec.partition(":")
         isql = run_isql(statements, dsn)
         report, lines = run_report(args.build_dir, args.work_dir, dsn)
-        print("%-28s %8.3f %8.3f %8.3f %8.3f %7d %7.2f %8.1f%s" % (
-            label or dsn, isql.wall, isql.cpu, report.wall, report.cpu, lines, report.cpu / isql.cpu,
-            report.peak_kb / 1024.0,
+        print("%-26s %8.3f %8.3f %8.3f %8.3f %7d %7.2f %7.2f %8.1f%s" % (
+            label or dsn, isql.wall, isql.cpu, report.wall, report.cpu, lines,
+            (report.wall - TIMER_WAIT) / isql.wall, report.cpu / isql.cpu, report.peak_kb / 1024.0,
             "" if report.code == 0 and isql.code == 0 else
             "   (exit codes: report %d, isql %d)" % (report.code, isql.code)))
-    print("s = wall clock (the report's includes the window's 1 s timer); cpu s = user + system;")
-    print("ratio = report cpu / isql cpu; peak MB = the report's peak resident memory")
+    print("s = wall clock, the report's including the window's 1 s timer; cpu s = user + system of the process")
+    print("wall' = (report wall - 1 s) / isql wall; cpu = report cpu / isql cpu (a server's own work not counted)")
+    print("peak MB = the report's peak resident memory")
 
 
 if __name__ == "__main__":
