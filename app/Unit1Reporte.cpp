@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -110,8 +111,12 @@ void TPrincipal::Timer1Timer(QObject* /*Sender*/)
                                      clienteSql, Cons->StrQuoted(QStringLiteral("T"), true, true)));
     l << StockCsv::HeaderLine();
 
-    const Columnas c(*Cons);
+    // Looked up at the first row, so that a result without rows needs none of them.
+    std::optional<Columnas> columnas;
     while (!Cons->GetEof()) {
+        if (!columnas)
+            columnas.emplace(*Cons);
+        const Columnas& c = *columnas;
         TStockLine linea;
         linea.Movimiento = c.movimiento->AsFloat();
         linea.Ano = c.ano_mov->AsInteger();
