@@ -104,8 +104,8 @@ def main():
     print("%d entries selected, %d statements" % (entries, 1 + 3 * entries))
     print("%-26s %8s %8s %8s %8s %7s %7s %7s %8s" % ("data source", "isql s", "cpu s", "report s", "cpu s",
                                                        "lines", "wall'", "cpu", "peak MB"))
-    for spec in args.dsn:
-        dsn, _, label = spec.partition(":")
+    for source in args.dsn:
+        dsn, _, label = source.partition(":")
         isql = run_isql(statements, dsn)
         report, lines = run_report(args.build_dir, args.work_dir, dsn)
         print("%-26s %8.3f %8.3f %8.3f %8.3f %7d %7.2f %7.2f %8.1f%s" % (

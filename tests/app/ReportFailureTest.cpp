@@ -64,7 +64,7 @@ struct QueryFailure {
     const char* name;
     QString alias;
     QString directorio; // "{salida}" is the test's output directory
-    QString message;    // a part of the message box's text; "{salida}" likewise
+    QString message;    // found in the message box's text; "{salida}" likewise
 };
 
 class ReportErrorTest : public ReportFailureTest, public ::testing::WithParamInterface<QueryFailure> {};
