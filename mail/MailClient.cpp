@@ -22,6 +22,19 @@ bool ContainsOutlook(const QString& name)
     return upper.contains("OUTLOOK");
 }
 
+// Blanks are the characters up to the space; a no-break space or a Unicode
+// space is part of the address or name and stays.
+QString TrimBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= ' ')
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= ' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 } // namespace
 
 void TAttachments::AddAttachment(const QString& FileName, const QString& DisplayName)
@@ -42,8 +55,8 @@ void TRecipients::AddMail(const QString& Email, const QString& Name)
     if (Email.isEmpty())
         return;
     TRecipient& item = add();
-    item.email = Email.trimmed();
-    item.Name = (Name.isEmpty() ? Email : Name).trimmed();
+    item.email = TrimBlanks(Email);
+    item.Name = TrimBlanks(Name.isEmpty() ? Email : Name);
 }
 
 TRecipient& TRecipients::add()
@@ -139,7 +152,7 @@ bool TMailClient::SendMailOutlook()
         item->SetProperty("Body", BodyText());
         item->Call("Display");
         return true;
-    } catch (const std::exception&) {
+    } catch (...) {
         return false;
     }
 }
