@@ -12,14 +12,18 @@ namespace {
 const QString kOutlook = QStringLiteral("Outlook.Application");
 const int olMailItem = 0;
 
-// Only the ASCII letters are upper-cased, as the route choice expects.
-bool ContainsOutlook(const QString& name)
+// Letter case is ignored for "a" to "z" only: other letters must match as they are.
+QString UpperAscii(QString text)
 {
-    QString upper = name;
-    for (QChar& c : upper)
+    for (QChar& c : text)
         if (c >= 'a' && c <= 'z')
             c = QChar(c.unicode() - 'a' + 'A');
-    return upper.contains("OUTLOOK");
+    return text;
+}
+
+bool ContainsOutlook(const QString& name)
+{
+    return UpperAscii(name).contains("OUTLOOK");
 }
 
 // Blanks are the characters up to the space; a no-break space or a Unicode
@@ -77,7 +81,7 @@ TMailClient::TMailClient()
     Obj_MapiMail::get_key_value_CURRENT_USER("MailClient", remembered);
     fClientIndex = FMailClients.isEmpty() ? -1 : 0;
     for (int i = 0; i < FMailClients.size(); ++i)
-        if (FMailClients.at(i).compare(remembered, Qt::CaseInsensitive) == 0) {
+        if (UpperAscii(FMailClients.at(i)) == UpperAscii(remembered)) {
             fClientIndex = i;
             break;
         }

@@ -116,6 +116,8 @@ TEST_F(MailClientTest, ChoiceAtCreation)
         {{"Evolution", "Thunderbird"}, nullptr, 0},
         {{"Evolution", "Thunderbird"}, "THUNDERBIRD", 1},
         {{"Evolution", "Thunderbird"}, "Gone", 0},
+        {{"Thunderbird", "Évolution"}, "ÉVOLUTION", 1},
+        {{"Thunderbird", "Évolution"}, "éVOLUTION", 0},
     };
     for (const auto& c : cases) {
         QTemporaryDir dir;
