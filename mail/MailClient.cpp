@@ -71,11 +71,17 @@ TRecipient& TRecipients::add()
 
 TMailClient::TMailClient()
 {
-    TRegistry registry;
-    registry.SetRootKey(HKEY::HKEY_LOCAL_MACHINE);
-    if (registry.OpenKeyReadOnly("SOFTWARE\\Clients\\Mail\\")) {
-        FMailClients = registry.GetKeyNames();
-        registry.CloseKey();
+    // A hive that cannot be read lists no mail program, as a key the user may
+    // not read would; the client is made at start-up and must not stop it.
+    try {
+        TRegistry registry;
+        registry.SetRootKey(HKEY::HKEY_LOCAL_MACHINE);
+        if (registry.OpenKeyReadOnly("SOFTWARE\\Clients\\Mail\\")) {
+            FMailClients = registry.GetKeyNames();
+            registry.CloseKey();
+        }
+    } catch (const ERegistryException&) {
+        FMailClients.clear();
     }
     QString remembered;
     Obj_MapiMail::get_key_value_CURRENT_USER("MailClient", remembered);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -132,6 +133,27 @@ TEST_F(MailClientTest, ChoiceAtCreation)
         bool exists = false;
         EXPECT_EQ(Remembered(&exists), QString(c.remembered ? c.remembered : ""));
         EXPECT_EQ(exists, c.remembered != nullptr) << "creating the client writes nothing";
+    }
+}
+
+TEST_F(MailClientTest, UnreadableMachineHiveListsNoMailProgram)
+{
+    const QString hive = dir_.filePath("HKEY_LOCAL_MACHINE.reg");
+    const char* kinds[] = {"a directory in the hive's place", "text that is no hive"};
+    for (const char* kind : kinds) {
+        QDir(hive).removeRecursively();
+        QFile::remove(hive);
+        if (QByteArray(kind).startsWith("a directory")) {
+            ASSERT_TRUE(QDir().mkpath(hive));
+        } else {
+            QFile file(hive);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("not a registry\n");
+        }
+        std::unique_ptr<TMailClient> client;
+        ASSERT_NO_THROW(client = std::make_unique<TMailClient>()) << kind;
+        EXPECT_TRUE(client->MailClients().isEmpty()) << kind;
+        EXPECT_EQ(client->ClientIndex(), -1) << kind;
     }
 }
 
