@@ -179,8 +179,18 @@ void TMailClient::Cargo_Combo_Programas(QComboBox* Combo)
     Combo->setEditText(QString());
     Combo->addItems(FMailClients);
     Combo->setCurrentIndex(fClientIndex);
-    // activated is the user's pick; a change made by the program is not one.
-    QObject::connect(Combo, &QComboBox::activated, Combo, [this, Combo](int) { ProgramasChange(Combo); });
+    // activated is the user's pick; a change made by the program is not one. No
+    // exception may cross Qt's event loop, so what remembering the pick raises is
+    // shown here, as the application shows any error of an event.
+    QObject::connect(Combo, &QComboBox::activated, Combo, [this, Combo](int) {
+        try {
+            ProgramasChange(Combo);
+        } catch (const Exception& error) {
+            QMessageBox::critical(nullptr, QString(), error.Message());
+        } catch (const std::exception& error) {
+            QMessageBox::critical(nullptr, QString(), QString::fromLocal8Bit(error.what()));
+        }
+    });
 }
 
 // A change that leaves nothing selected forgets the choice for this run but

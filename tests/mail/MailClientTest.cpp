@@ -321,6 +321,33 @@ TEST_F(MailClientTest, ComboBoxRemembersThePick)
     EXPECT_EQ(Remembered(), "Thunderbird");
 }
 
+TEST_F(MailClientTest, PickThatCannotBeRememberedIsShownNotRaised)
+{
+    RegisterMailProgram("Evolution");
+    RegisterMailProgram("Thunderbird");
+    TMailClient client;
+    QComboBox combo;
+    client.Cargo_Combo_Programas(&combo);
+    // The user's hive cannot be read any more when the pick is made.
+    const QString hive = dir_.filePath("HKEY_CURRENT_USER.reg");
+    QFile::remove(hive);
+    ASSERT_TRUE(QDir().mkpath(hive));
+
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                shown = box->text();
+                EXPECT_EQ(box->icon(), QMessageBox::Critical);
+                box->accept();
+            }
+    });
+    combo.setCurrentIndex(1);
+    EXPECT_NO_THROW(emit combo.activated(1));
+    EXPECT_TRUE(shown.contains("HKEY_CURRENT_USER.reg")) << shown.toStdString();
+    EXPECT_EQ(client.ClientIndex(), 1);
+}
+
 // An automation object that logs what is done to it; every object it hands out
 // logs into the same list under its member's name.
 class RecordingObject : public OleDispatch {
