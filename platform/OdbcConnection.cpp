@@ -71,9 +71,12 @@ TOdbcConnectionBase::~TOdbcConnectionBase()
 
 void TOdbcConnectionBase::SetConnected(bool value)
 {
-    if (value == Connected())
+    // Opening an open connection whose settings have changed since reopens it on
+    // the new ones: staying on the old database would report it as the new one.
+    const QString connectionString = value ? OdbcConnectionString() : QString();
+    if (value && Connected() && connectionString == openedWith_)
         return;
-    if (!value) {
+    if (Connected()) {
         if (inTransaction_) {
             try {
                 handle_.Rollback();
@@ -83,9 +86,11 @@ void TOdbcConnectionBase::SetConnected(bool value)
             inTransaction_ = false;
         }
         handle_.Close();
-        return;
     }
-    handle_.Open(OdbcConnectionString());
+    if (!value)
+        return;
+    handle_.Open(connectionString);
+    openedWith_ = connectionString;
     try {
         AfterConnect();
     } catch (...) {
