@@ -71,12 +71,13 @@ TOdbcConnectionBase::~TOdbcConnectionBase()
 
 void TOdbcConnectionBase::SetConnected(bool value)
 {
-    // Opening an open connection whose settings have changed since reopens it on
-    // the new ones: staying on the old database would report it as the new one.
-    const QString connectionString = value ? OdbcConnectionString() : QString();
-    if (value && Connected() && connectionString == openedWith_)
+    // Opening an open connection whose settings changed since it opened goes
+    // to the new place: it is closed and opened again.
+    if (value && Connected() && OdbcConnectionString() != openedWith_)
+        SetConnected(false);
+    if (value == Connected())
         return;
-    if (Connected()) {
+    if (!value) {
         if (inTransaction_) {
             try {
                 handle_.Rollback();
@@ -86,11 +87,10 @@ void TOdbcConnectionBase::SetConnected(bool value)
             inTransaction_ = false;
         }
         handle_.Close();
-    }
-    if (!value)
         return;
-    handle_.Open(connectionString);
-    openedWith_ = connectionString;
+    }
+    openedWith_ = OdbcConnectionString();
+    handle_.Open(openedWith_);
     try {
         AfterConnect();
     } catch (...) {

@@ -38,8 +38,8 @@ public:
 
     bool Connected() const { return handle_.IsOpen(); }
     // Opening raises the driver's error (Odbc::Error) or EDatabaseError; opening
-    // an open connection whose settings changed reopens it; closing ends an open
-    // transaction by rolling it back.
+    // an open connection whose settings changed reopens it with the new ones;
+    // closing ends an open transaction by rolling it back.
     void SetConnected(bool value);
     void Open() { SetConnected(true); }
     void Close() { SetConnected(false); }
