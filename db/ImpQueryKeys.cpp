@@ -118,7 +118,8 @@ int TImpQuery::ProximoCodigo(const QString& Tabla, int ValorID, const QString& n
             lastError = e.Message();
             continue;
         }
-        // The row is in: the key belongs to this call even when its stamp fails.
+        // The row is in and the key is this call's: a stamp that fails now is
+        // reported as it is, not taken for a key in use.
         AfterCommand(consulta);
         return static_cast<int>(key);
     }

@@ -7,8 +7,9 @@
 namespace YmdText {
 
 // Characters 1-4 are the year, 5-6 the month, 7-8 the day; the rest is ignored.
-// A piece may hold fewer characters where s is short, and may start with blanks;
-// each must be a number and the date must exist, else the result is false.
+// The pieces are read as the date day/month/year would be: a piece may hold
+// fewer characters where s is short, each is a number with blanks around it,
+// the year may end in "/", and the date must exist; else the result is false.
 bool TryRead(const QString& s, TDateTime& value);
 
 } // namespace YmdText

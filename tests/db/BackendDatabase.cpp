@@ -122,10 +122,7 @@ void BackendDatabase::MakeMariaDb()
     AdminCommand(QStringLiteral("create database ") + name);
     mariaDbName_ = name;
     const QString dsn = UniqueName(backend_.label);
-    DbTestEnv::Odbc().AddDsn(dsn, QLatin1String(OdbcIni::MariaDbDriver),
-                             {{QStringLiteral("Server"), qEnvironmentVariable("TOLVANE_MARIADB_HOST")},
-                              {QStringLiteral("Port"), qEnvironmentVariable("TOLVANE_MARIADB_PORT")},
-                              {QStringLiteral("Database"), name}});
+    DbTestEnv::Odbc().AddMariaDbDsn(dsn, OdbcIni::Scope::User, name);
     parameters_ = MariaDbParameters(dsn, backend_.kind);
 }
 

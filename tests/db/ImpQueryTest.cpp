@@ -70,7 +70,9 @@ TEST_F(ImpQueryTest, ParametersGoIntoThePlaceholders)
         try {
             q.SetActive(true);
         } catch (const Exception&) {
-            // A statement the engine rejects still shows what was substituted.
+            // A statement the engine rejects still shows what was substituted,
+            // and the query stays closed.
+            EXPECT_FALSE(q.GetActive()) << c.sql.join(u'|').toStdString();
         }
         EXPECT_EQ(q.GetSql(), c.substituted) << c.sql.join(u'|').toStdString();
         EXPECT_EQ(q.GetParameters(), c.params) << "the queue is kept";

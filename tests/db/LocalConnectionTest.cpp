@@ -172,6 +172,32 @@ TEST_P(LocalConnectionTest, ClosesAndOpensAgain)
     EXPECT_TRUE(c.IsConnected());
 }
 
+// A Connect on a connection that is still open applies its own settings: it
+// neither reports the old connection as the new one nor stays on the old database.
+TEST_P(LocalConnectionTest, ConnectWhileOpenUsesTheNewSettings)
+{
+    const struct {
+        const char* alias;
+        const char* password; // nullptr: the right one
+        bool opens;
+    } cases[] = {
+        {"no_such_source", nullptr, false},
+        {"", "not the password", false}, // the test's own source; MariaDB checks passwords
+        {"", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        if (c.password && !GetParam().mariadb)
+            continue;
+        DBConn conn;
+        ASSERT_TRUE(conn.Connect(Parameters(Dsn()), QString()));
+        TDBParameters again = Parameters(*c.alias ? QString::fromLatin1(c.alias) : Dsn());
+        if (c.password)
+            again.Password = QString::fromLatin1(c.password);
+        EXPECT_EQ(conn.Connect(again, QString()), c.opens) << c.alias;
+        EXPECT_EQ(conn.IsConnected(), c.opens) << c.alias;
+    }
+}
+
 TEST_P(LocalConnectionTest, ObjectNameOfAliasesAndExplicitNames)
 {
     // Data source names with "-", "." and blanks are common; they still connect.

@@ -1,6 +1,7 @@
 #include "tests/db/SecondProcess.h"
 
 #include "db/ImpQuery.h"
+#include "tests/db/DbTestEnv.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -59,6 +60,7 @@ SecondProcess::SecondProcess(const TDBParameters& parameters, const QString& hos
     o["key"] = job.key;
     o["count"] = job.count;
     o["nombre"] = job.nombre;
+    o["odbcini"] = DbTestEnv::Odbc().UserIniPath();
     WriteFile(FileIn(dir_.path(), "job.json"), QJsonDocument(o).toJson());
 }
 
@@ -130,6 +132,9 @@ TEST(SecondProcessJob, DISABLED_Run)
     ASSERT_TRUE(jobFile.open(QIODevice::ReadOnly));
     const QJsonObject o = QJsonDocument::fromJson(jobFile.readAll()).object();
 
+    // The child made private ODBC files of its own; the data sources are the
+    // parent's. The user file is read again at every lookup.
+    qputenv("ODBCINI", QFile::encodeName(o["odbcini"].toString()));
     TDBParameters p;
     p.Alias = o["alias"].toString();
     p.Username = o["user"].toString();
