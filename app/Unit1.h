@@ -73,7 +73,6 @@ private:
     // Second half of the activation: opens the database with the request's alias
     // and starts the timer that makes the report.
     void FaseDos(const QString& ValorAlias);
-
     // The report's work for one cargo entry, on Cons1: the weight and packages
     // already allocated to it, and the numbers of the containers that hold it.
     void Calculo_Afectaciones(double Movimiento, int ano_mov, double& kilosUsados, double& BultosUsados);

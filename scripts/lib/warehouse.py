@@ -99,7 +99,8 @@ def build(entries, seed):
         remaining = total
         full = n % 5 == 0
         for _ in range(rnd.randint(0, 3)):
-            qty = float(rnd.randint(0, int(remaining // 2) or 1))
+            # remaining may already be below zero after a draw of 1 from 0 or 1 left
+            qty = float(rnd.randint(0, max(int(remaining // 2), 0) or 1))
             remaining -= qty
             alloc_sql.add(movimiento, ano, round(qty * 20.5, 3), qty, 0)
         if full:

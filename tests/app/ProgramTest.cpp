@@ -3,6 +3,8 @@
 // open until it is closed (here the test ends it).
 #include "VentanaFixture.h"
 
+#include "platform/RegistryFile.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 

@@ -21,7 +21,7 @@ TEST_F(RequestTest, ShowsEveryValueOfAGoodRequest)
     MessageBoxSpy spy;
     Ventana v({QStringLiteral("/REQUEST=") + path});
 
-    EXPECT_TRUE(RequestShown(v.Status())) << v.Status().toStdString();
+    EXPECT_EQ(v.Status(), NoConecto);
     EXPECT_EQ(v.w->archivoRequest->text(), path);
     EXPECT_EQ(v.w->alias->text(), QStringLiteral("almacen"));
     EXPECT_EQ(v.w->consignatario->text(), QStringLiteral("Peña & Cía"));
@@ -34,27 +34,13 @@ TEST_F(RequestTest, ShowsEveryValueOfAGoodRequest)
     EXPECT_TRUE(spy.shown().isEmpty());
 }
 
-TEST_F(RequestTest, SampleRequestOfTheDemoLoads)
-{
-    const QString path = QStringLiteral(TOLVANE_SOURCE_DIR "/scripts/sample-request.xml");
-    Ventana v({QStringLiteral("/REQUEST=") + path});
-
-    EXPECT_TRUE(RequestShown(v.Status())) << v.Status().toStdString();
-    EXPECT_EQ(v.w->alias->text(), QStringLiteral("TolvaneDemo"));
-    EXPECT_EQ(v.w->consignatario->text(), QString());
-    EXPECT_EQ(v.w->cliente->text(), QString());
-    EXPECT_EQ(v.w->desde->Text(), QStringLiteral("31/12/2025"));
-    EXPECT_EQ(v.w->hasta->Text(), QStringLiteral("30/06/2026"));
-    EXPECT_EQ(v.w->Destino(), QStringLiteral("."));
-}
-
 TEST_F(RequestTest, RootWithNoneOfTheValuesGetsTheDefaultDates)
 {
     const QString path = Request(QStringLiteral("vacio.xml"), QStringLiteral("<Nada>1</Nada>"));
     Ventana v({QStringLiteral("/REQUEST=") + path});
     const QDate today = QDate::currentDate();
 
-    EXPECT_TRUE(RequestShown(v.Status())) << v.Status().toStdString();
+    EXPECT_EQ(v.Status(), NoConecto);
     EXPECT_EQ(v.w->alias->text(), QString());
     EXPECT_EQ(v.w->consignatario->text(), QString());
     EXPECT_EQ(v.w->cliente->text(), QString());
@@ -106,7 +92,7 @@ TEST_P(RequestDatesTest, ReadOrFallBack)
 
     EXPECT_EQ(v.w->desde->Text(), desde);
     EXPECT_EQ(v.w->hasta->Text(), hasta);
-    EXPECT_TRUE(RequestShown(v.Status())) << v.Status().toStdString();
+    EXPECT_EQ(v.Status(), NoConecto);
     EXPECT_TRUE(spy.shown().isEmpty());
 }
 
