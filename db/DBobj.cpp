@@ -18,18 +18,6 @@ namespace {
 // to reach another one.
 const char DefaultServiceEndpoint[] = "http://ws.velmora.com/ws/wsdata.exe";
 
-} // namespace
-
-DBConn::DBConn()
-{
-    Request = std::make_unique<TDBRequest>();
-    tipo = BDFireDac;
-    Host = QString::fromLatin1(DefaultServiceEndpoint);
-    Xml = std::make_unique<TXMLDocument>();
-}
-
-namespace {
-
 // Closing may roll back an open transaction, which can fail; a destructor must
 // not throw, and the object goes either way.
 void CloseQuietly(TOdbcConnectionBase& connection) noexcept
@@ -41,6 +29,14 @@ void CloseQuietly(TOdbcConnectionBase& connection) noexcept
 }
 
 } // namespace
+
+DBConn::DBConn()
+{
+    Request = std::make_unique<TDBRequest>();
+    tipo = BDFireDac;
+    Host = QString::fromLatin1(DefaultServiceEndpoint);
+    Xml = std::make_unique<TXMLDocument>();
+}
 
 DBConn::~DBConn()
 {

@@ -42,7 +42,6 @@ extern TDBParameters DBParameters;
 extern QStringList LogsQuerys;
 void add_log(const QStringList& sql);
 
-
 class DBConn {
 public:
     DBConn(); // no connection object yet; kind BDFireDac; the default service endpoint

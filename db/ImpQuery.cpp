@@ -1,5 +1,6 @@
 #include "db/ImpQuery.h"
 
+#include "db/RemoteAnswer.h"
 #include "db/SqlText.h"
 #include "platform/AdoDb.h"
 #include "platform/Classes.h"
@@ -7,8 +8,6 @@
 #include "platform/DbExpress.h"
 #include "platform/FireDac.h"
 #include "platform/XMLDocument.h"
-
-namespace ImpQuery { void AddData(const QString& S, TDataSet& Data, TXMLDocument& Xml); } // TEMP
 
 namespace {
 

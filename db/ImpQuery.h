@@ -4,6 +4,7 @@
 // the dialect of the database engine.
 #include "db/DBRequest.h"
 #include "db/DBobj.h"
+#include "platform/DataSet.h"
 #include "platform/TDateTime.h"
 
 #include <QString>
@@ -78,11 +79,36 @@ public:
     // date format to "dd/MM/yyyy" on every call.
     TDateTime strYYYYMMDDtodate(const QString& s) const;
 
+    // Version stamps in TABLESUPDATE: whether data read from tabla is current,
+    // and writing a stamp (an empty Vigencia is the current time).
+    bool Datos_Vigentes(const QString& tabla);
+    void Seteo_Vigencia(const QString& tabla, const QString& Vigencia);
+
+    // The next key of a table, reserved by inserting a row that holds only the
+    // key; ValorID other than 0 re-creates that key. An error names the table
+    // and column when no key could be inserted.
+    int ProximoCodigo(const QString& Tabla, int ValorID, const QString& nombre_clave);
+    int ProximoCodigoNombre(const QString& Tabla, const QString& campo, int ValorID);
+    // Adds a column, or sets one column in every row; false when the statement
+    // failed or the field type has no column type or value text.
+    bool verificar_campo(const QString& campo, const QString& tabla, TFieldType Tipo_dato, int largo,
+                         const QString& Condicion_where);
+    bool set_value_for_all(const QString& campo, const QString& tabla, const QString& value,
+                           TFieldType Tipo_dato);
+
+    // Number of records of the SQL text (RecordCount), and the rows copied into
+    // an in-memory table.
+    int GetRecordCount();
+    void CopyToMemTable(TFDMemTable& Destination);
+    void copio_a_memTable(TFDMemTable& Tabla);
+
 private:
     TDataSet& KindDataSet() const;
     void Sustituyo_parametros();
     QString RemoteRequest(TDBAction action);
     void AfterCommand(const QString& consulta);
+    QString Get_TableName(const QString& consulta) const;
+    int GetQueryCount();
 
     bool log = false;
     std::unique_ptr<TADOQuery> consAdo;

@@ -48,11 +48,3 @@ QString TImpQuery::RemoteRequest(TDBAction action)
     request.CreateRequest(action, *Ms);
     return request.Execute(*Ms);
 }
-
-// Runs only once the command has returned, so a failed command stamps nothing.
-void TImpQuery::AfterCommand(const QString& consulta)
-{
-    if (!FValidarUpdate)
-        return;
-    Q_UNUSED(consulta);
-}

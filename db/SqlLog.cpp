@@ -4,6 +4,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/TDateTime.h"
 
+// Made empty when the program starts; nothing in the library reads or clears it.
 QStringList LogsQuerys;
 
 namespace {

@@ -72,10 +72,25 @@ TDateTime TextToDateTime(const QString& text)
     RaiseConvert(text, "date and time");
 }
 
-// Delphi-style rounding of a real to a whole number: halves go to the even one.
+// A real rounded to a whole number, halves to the even one; a value beyond the
+// range of whole numbers raises instead of wrapping around.
 qint64 RoundToInteger(double value)
 {
-    return static_cast<qint64>(std::nearbyint(value));
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0))
+        RaiseConvert(QString::number(value, 'g', 15), "integer value");
+    return static_cast<qint64>(rounded);
+}
+
+// What a date, time or date-time column keeps of a date-time: the day alone,
+// the time of day alone, or both.
+double KeptDateTime(TFieldType type, TDateTime value)
+{
+    if (type == ftDate)
+        return std::trunc(value);
+    if (type == ftTime)
+        return std::fabs(value - std::trunc(value));
+    return value;
 }
 
 QString DateTimeText(TFieldType type, TDateTime value)
@@ -270,7 +285,7 @@ void TField::SetAsString(const QString& value)
             v.isNull = true;
             return;
         }
-        v.real = TextToDateTime(value);
+        v.real = KeptDateTime(type_, TextToDateTime(value));
         break;
     case TValueKind::Boolean:
         v.boolean = value.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
@@ -291,8 +306,10 @@ void TField::SetAsInteger(qint64 value)
         v.integer = value;
         break;
     case TValueKind::Float:
-    case TValueKind::DateTime:
         v.real = static_cast<double>(value);
+        break;
+    case TValueKind::DateTime:
+        v.real = KeptDateTime(type_, static_cast<double>(value));
         break;
     case TValueKind::Boolean:
         v.boolean = value != 0;
@@ -312,8 +329,10 @@ void TField::SetAsFloat(double value)
         v.integer = RoundToInteger(value);
         break;
     case TValueKind::Float:
-    case TValueKind::DateTime:
         v.real = value;
+        break;
+    case TValueKind::DateTime:
+        v.real = KeptDateTime(type_, value);
         break;
     case TValueKind::Boolean:
         v.boolean = value != 0;
@@ -336,10 +355,7 @@ void TField::SetAsDateTime(TDateTime value)
         v.real = value;
         break;
     case TValueKind::DateTime:
-        // A date column holds the day alone, a time column the time of day alone.
-        v.real = type_ == ftDate ? std::trunc(value)
-            : type_ == ftTime    ? std::fabs(value - std::trunc(value))
-                                 : value;
+        v.real = KeptDateTime(type_, value);
         break;
     case TValueKind::Boolean:
         RaiseConvert(QString::number(value), "boolean value");

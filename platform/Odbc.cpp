@@ -4,6 +4,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace Odbc {
@@ -129,10 +130,40 @@ std::vector<DataSource> DataSources(DataSourceScope scope)
 
 // ---------------------------------------------------------------- Connection
 
-struct Connection::Impl {
-    std::shared_ptr<Environment> environment = Environment::Shared();
+namespace {
+
+struct ConnectionState;
+
+// What a connection knows of each of its statements: closing the connection
+// frees their handles first, so a statement left over is dead, not dangling.
+struct StatementState {
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    ConnectionState* owner = nullptr;
+};
+
+struct ConnectionState {
     SQLHDBC handle = SQL_NULL_HDBC;
     bool open = false;
+    std::vector<StatementState*> statements;
+
+    void ReleaseStatements() noexcept
+    {
+        for (StatementState* statement : statements) {
+            SQLFreeHandle(SQL_HANDLE_STMT, statement->handle);
+            statement->handle = SQL_NULL_HSTMT;
+            statement->owner = nullptr;
+        }
+        statements.clear();
+    }
+};
+
+} // namespace
+
+struct Connection::Impl : ConnectionState {
+    // Made on the first opening, not before: unixODBC settles where the system
+    // ini files are (ODBCSYSINI) for the whole process when the first
+    // environment is made, so merely creating a connection object must not do it.
+    std::shared_ptr<Environment> environment;
 
     ~Impl()
     {
@@ -141,8 +172,19 @@ struct Connection::Impl {
             SQLFreeHandle(SQL_HANDLE_DBC, handle);
     }
 
+    void Allocate()
+    {
+        if (handle != SQL_NULL_HDBC)
+            return;
+        if (!environment)
+            environment = Environment::Shared();
+        Odbc::Check(SQLAllocHandle(SQL_HANDLE_DBC, environment->Handle(), &handle), SQL_HANDLE_ENV,
+                    environment->Handle(), "SQLAllocHandle");
+    }
+
     void Disconnect() noexcept
     {
+        ReleaseStatements();
         if (open)
             SQLDisconnect(handle);
         open = false;
@@ -150,8 +192,15 @@ struct Connection::Impl {
 
     void Check(SQLRETURN rc, const char* call) const { Odbc::Check(rc, SQL_HANDLE_DBC, handle, call); }
 
+    void CheckOpen() const
+    {
+        if (!open)
+            throw EDatabaseError(QStringLiteral("The connection is not open"));
+    }
+
     QString InfoText(SQLUSMALLINT type) const
     {
+        CheckOpen();
         SQLWCHAR text[512];
         SQLSMALLINT length = 0;
         Check(SQLGetInfoW(handle, type, text, sizeof(text), &length), "SQLGetInfo");
@@ -159,11 +208,7 @@ struct Connection::Impl {
     }
 };
 
-Connection::Connection() : d(std::make_unique<Impl>())
-{
-    Odbc::Check(SQLAllocHandle(SQL_HANDLE_DBC, d->environment->Handle(), &d->handle), SQL_HANDLE_ENV,
-                d->environment->Handle(), "SQLAllocHandle");
-}
+Connection::Connection() : d(std::make_unique<Impl>()) {}
 
 Connection::~Connection() = default;
 Connection::Connection(Connection&& other) noexcept = default;
@@ -172,6 +217,7 @@ Connection& Connection::operator=(Connection&& other) noexcept = default;
 void Connection::Open(const QString& connectionString)
 {
     Close();
+    d->Allocate();
     SQLWCHAR completed[2048];
     SQLSMALLINT completedLength = 0;
     d->Check(SQLDriverConnectW(d->handle, nullptr, const_cast<SQLWCHAR*>(ToWide(connectionString)),
@@ -194,6 +240,7 @@ bool Connection::IsOpen() const
 
 bool Connection::TrySetIsolationLevel(IsolationLevel level)
 {
+    d->CheckOpen();
     static const SQLULEN levels[] = {SQL_TXN_READ_UNCOMMITTED, SQL_TXN_READ_COMMITTED,
                                      SQL_TXN_REPEATABLE_READ, SQL_TXN_SERIALIZABLE};
     SQLRETURN rc = SQLSetConnectAttrW(d->handle, SQL_ATTR_TXN_ISOLATION,
@@ -203,6 +250,7 @@ bool Connection::TrySetIsolationLevel(IsolationLevel level)
 
 void Connection::SetAutoCommit(bool on)
 {
+    d->CheckOpen();
     SQLULEN value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
     d->Check(SQLSetConnectAttrW(d->handle, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0),
              "SQLSetConnectAttr");
@@ -210,11 +258,13 @@ void Connection::SetAutoCommit(bool on)
 
 void Connection::Commit()
 {
+    d->CheckOpen();
     d->Check(SQLEndTran(SQL_HANDLE_DBC, d->handle, SQL_COMMIT), "SQLEndTran");
 }
 
 void Connection::Rollback()
 {
+    d->CheckOpen();
     d->Check(SQLEndTran(SQL_HANDLE_DBC, d->handle, SQL_ROLLBACK), "SQLEndTran");
 }
 
@@ -262,6 +312,7 @@ QString Connection::DbmsName() const
 
 QString Connection::CurrentCatalog() const
 {
+    d->CheckOpen();
     SQLWCHAR text[512];
     SQLINTEGER length = 0;
     SQLRETURN rc = SQLGetConnectAttrW(d->handle, SQL_ATTR_CURRENT_CATALOG, text, sizeof(text), &length);
@@ -273,22 +324,33 @@ QString Connection::CurrentCatalog() const
 
 // ---------------------------------------------------------------- Statement
 
-struct Statement::Impl {
-    SQLHSTMT handle = SQL_NULL_HSTMT;
+struct Statement::Impl : StatementState {
     bool cursorOpen = false;
+    bool narrowText = false; // the driver gives text only in its own 8-bit form
     std::vector<SQLWCHAR> buffer = std::vector<SQLWCHAR>(1024);
 
     ~Impl()
     {
+        if (owner) {
+            auto& list = owner->statements;
+            list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        }
         if (handle != SQL_NULL_HSTMT)
             SQLFreeHandle(SQL_HANDLE_STMT, handle);
     }
     void Check(SQLRETURN rc, const char* call) const { Odbc::Check(rc, SQL_HANDLE_STMT, handle, call); }
 
+    void CheckLive() const
+    {
+        if (handle == SQL_NULL_HSTMT)
+            throw EDatabaseError(QStringLiteral("The connection of this statement has been closed"));
+    }
+
     // SQLGetData of a fixed-size value; false for NULL.
     template <typename T>
     bool GetFixed(int column, SQLSMALLINT cType, T& out)
     {
+        CheckLive();
         SQLLEN indicator = 0;
         Check(SQLGetData(handle, SQLUSMALLINT(column + 1), cType, &out, sizeof(T), &indicator), "SQLGetData");
         return indicator != SQL_NULL_DATA;
@@ -300,6 +362,8 @@ Statement::Statement(Connection& connection) : d(std::make_unique<Impl>())
     if (!connection.IsOpen())
         throw EDatabaseError(QStringLiteral("The connection is not open"));
     connection.d->Check(SQLAllocHandle(SQL_HANDLE_STMT, connection.d->handle, &d->handle), "SQLAllocHandle");
+    d->owner = connection.d.get();
+    connection.d->statements.push_back(d.get());
 }
 
 Statement::~Statement() = default;
@@ -308,6 +372,7 @@ Statement& Statement::operator=(Statement&& other) noexcept = default;
 
 bool Statement::ExecDirect(const QString& sql)
 {
+    d->CheckLive();
     CloseCursor();
     SQLRETURN rc = SQLExecDirectW(d->handle, const_cast<SQLWCHAR*>(ToWide(sql)), SQLINTEGER(sql.size()));
     // A searched UPDATE or DELETE that touches no row answers SQL_NO_DATA.
@@ -320,6 +385,7 @@ bool Statement::ExecDirect(const QString& sql)
 
 void Statement::Tables(const QString& catalog, const QString& tableTypes)
 {
+    d->CheckLive();
     CloseCursor();
     SQLWCHAR* catalogText = catalog.isEmpty() ? nullptr : const_cast<SQLWCHAR*>(ToWide(catalog));
     d->Check(SQLTablesW(d->handle, catalogText, SQLSMALLINT(catalog.size()), nullptr, 0, nullptr, 0,
@@ -354,6 +420,7 @@ void Statement::DescribeColumns()
 
 qint64 Statement::RowCount() const
 {
+    d->CheckLive();
     SQLLEN count = -1;
     d->Check(SQLRowCount(d->handle, &count), "SQLRowCount");
     return count;
@@ -361,6 +428,7 @@ qint64 Statement::RowCount() const
 
 bool Statement::Fetch()
 {
+    d->CheckLive();
     if (!d->cursorOpen)
         return false;
     SQLRETURN rc = SQLFetch(d->handle);
@@ -402,25 +470,52 @@ bool Statement::GetBool(int column, bool& out)
     return present;
 }
 
+namespace {
+// States with which a driver says it cannot give a value in the form asked for.
+bool IsUnsupportedConversion(const QString& state)
+{
+    return state == QLatin1String("HY003") || state == QLatin1String("HYC00") || state == QLatin1String("IM001")
+        || state == QLatin1String("07006");
+}
+} // namespace
+
 bool Statement::GetText(int column, QString& out)
 {
-    out.clear();
+    d->CheckLive();
+    if (d->narrowText)
+        return GetNarrowText(column, out);
     auto& buffer = d->buffer;
+    bool first = true;
     for (;;) {
         SQLLEN indicator = 0;
         const SQLLEN bytes = SQLLEN(buffer.size() * sizeof(SQLWCHAR));
         SQLRETURN rc = SQLGetData(d->handle, SQLUSMALLINT(column + 1), SQL_C_WCHAR, buffer.data(), bytes,
                                   &indicator);
-        if (rc == SQL_NO_DATA)
+        if (rc == SQL_NO_DATA && !first)
             return true; // every part was read by the calls before
+        if (first && !Succeeded(rc) && rc != SQL_NO_DATA) {
+            // Some drivers (MDB Tools) know no wide text; their 8-bit text is UTF-8.
+            Error error = Diagnose(SQL_HANDLE_STMT, d->handle, "SQLGetData");
+            if (!IsUnsupportedConversion(error.SqlState()))
+                throw error;
+            d->narrowText = true;
+            return GetNarrowText(column, out);
+        }
         d->Check(rc, "SQLGetData");
-        if (indicator == SQL_NULL_DATA)
+        if (indicator == SQL_NULL_DATA) {
+            out.clear();
             return false;
+        }
         // The buffer always ends in a terminating NUL; a longer value continues
         // in the next call.
         const bool truncated = indicator == SQL_NO_TOTAL || indicator >= bytes;
         const qsizetype chars = truncated ? qsizetype(buffer.size()) - 1 : qsizetype(indicator / sizeof(SQLWCHAR));
-        out.append(reinterpret_cast<const QChar*>(buffer.data()), chars);
+        const QChar* text = reinterpret_cast<const QChar*>(buffer.data());
+        if (first)
+            out = QString(text, chars); // the usual case: one piece, one allocation
+        else
+            out.append(text, chars);
+        first = false;
         if (!truncated)
             return true;
         if (buffer.size() < 65536)
@@ -428,8 +523,33 @@ bool Statement::GetText(int column, QString& out)
     }
 }
 
+bool Statement::GetNarrowText(int column, QString& out)
+{
+    QByteArray bytes;
+    char buffer[8192];
+    for (bool first = true;; first = false) {
+        SQLLEN indicator = 0;
+        SQLRETURN rc = SQLGetData(d->handle, SQLUSMALLINT(column + 1), SQL_C_CHAR, buffer, sizeof(buffer),
+                                  &indicator);
+        if (rc == SQL_NO_DATA && !first)
+            break;
+        d->Check(rc, "SQLGetData");
+        if (indicator == SQL_NULL_DATA) {
+            out.clear();
+            return false;
+        }
+        const bool truncated = indicator == SQL_NO_TOTAL || indicator >= SQLLEN(sizeof(buffer));
+        bytes.append(buffer, truncated ? qsizetype(sizeof(buffer)) - 1 : qsizetype(indicator));
+        if (!truncated)
+            break;
+    }
+    out = QString::fromUtf8(bytes);
+    return true;
+}
+
 bool Statement::GetBytes(int column, QByteArray& out)
 {
+    d->CheckLive();
     out.clear();
     char buffer[8192];
     for (;;) {

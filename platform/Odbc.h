@@ -133,6 +133,7 @@ public:
 
 private:
     void DescribeColumns();
+    bool GetNarrowText(int column, QString& out);
     struct Impl;
     std::unique_ptr<Impl> d;
     std::vector<Column> columns_;

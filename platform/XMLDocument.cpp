@@ -9,22 +9,26 @@
 
 namespace {
 
-// Bounds on what is handed to the DOM builder. The DOM builds and frees its
-// tree recursively, so a document nested deeper than any real one could
-// overflow the stack; and a document larger than this is no answer or request
-// of ours, only a way to exhaust memory.
+// Bounds on what is handed to the DOM builder. Nesting far deeper than any
+// real document slows the builder to a crawl (a million levels take minutes)
+// and its recursive code can run out of stack; a document larger than this is
+// no answer or request of ours, only a way to exhaust memory.
 constexpr int MaxDepth = 1000;
 constexpr qint64 MaxBytes = 64LL * 1024 * 1024;
 
-[[noreturn]] void RaiseParseError(const QString& message, qint64 line, qint64 column)
+// The parser's message with its place; source names the file, if any.
+[[noreturn]] void RaiseParseError(const QString& source, const QString& message, qint64 line, qint64 column)
 {
-    throw EXMLDocError(QStringLiteral("%1 (line %2, column %3)").arg(message).arg(line).arg(column));
+    const QString place = QStringLiteral("line %1, column %2").arg(line).arg(column);
+    if (source.isEmpty())
+        throw EXMLDocError(QStringLiteral("%1 (%2)").arg(message, place));
+    throw EXMLDocError(QStringLiteral("%1 (%2, %3)").arg(message, source, place));
 }
 
 // Walks the whole text once with the streaming reader, which keeps no tree, so
 // that malformed or too deeply nested input is refused before the DOM sees it.
 template <typename Input>
-void CheckWellFormed(const Input& input)
+void CheckWellFormed(const Input& input, const QString& source)
 {
     QXmlStreamReader reader(input);
     reader.setNamespaceProcessing(true);
@@ -32,27 +36,27 @@ void CheckWellFormed(const Input& input)
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement && ++depth > MaxDepth)
-            RaiseParseError(QStringLiteral("Elements nested deeper than %1 levels").arg(MaxDepth),
+            RaiseParseError(source, QStringLiteral("Elements nested deeper than %1 levels").arg(MaxDepth),
                             reader.lineNumber(), reader.columnNumber());
         else if (token == QXmlStreamReader::EndElement)
             --depth;
     }
     if (reader.hasError())
-        RaiseParseError(reader.errorString(), reader.lineNumber(), reader.columnNumber());
+        RaiseParseError(source, reader.errorString(), reader.lineNumber(), reader.columnNumber());
 }
 
 template <typename Input>
-QDomDocument BuildDom(const Input& input)
+QDomDocument BuildDom(const Input& input, const QString& source)
 {
-    CheckWellFormed(input);
+    CheckWellFormed(input, source);
     QDomDocument document;
     QString message;
     int line = 0;
     int column = 0;
     if (!document.setContent(input, true, &message, &line, &column))
-        RaiseParseError(message, line, column);
+        RaiseParseError(source, message, line, column);
     if (document.documentElement().isNull())
-        RaiseParseError(QStringLiteral("The document has no root element"), line, column);
+        RaiseParseError(source, QStringLiteral("The document has no root element"), line, column);
     return document;
 }
 
@@ -161,8 +165,8 @@ void TXMLDocument::SetActive(bool value)
     }
     const QString text = lines_.join(QStringLiteral("\r\n"));
     if (qint64(text.size()) * 2 > MaxBytes)
-        RaiseParseError(QStringLiteral("The document is larger than %1 bytes").arg(MaxBytes), 1, 0);
-    document_ = BuildDom(text);
+        RaiseParseError(QString(), QStringLiteral("The document is larger than %1 bytes").arg(MaxBytes), 1, 0);
+    document_ = BuildDom(text, QString());
     active_ = true;
 }
 
@@ -184,8 +188,8 @@ void TXMLDocument::LoadFromFile(const QString& path)
 void TXMLDocument::Parse(const QByteArray& bytes, const QString& source)
 {
     if (bytes.size() > MaxBytes)
-        RaiseParseError(QStringLiteral("%1 is larger than %2 bytes").arg(source).arg(MaxBytes), 1, 0);
-    document_ = BuildDom(bytes);
+        RaiseParseError(source, QStringLiteral("The file is larger than %1 bytes").arg(MaxBytes), 1, 0);
+    document_ = BuildDom(bytes, source);
     lines_ = SplitLines(DecodeDocumentText(bytes));
     active_ = true;
 }

@@ -192,3 +192,17 @@ TEST(ConnectionSettingsTest, AdoTransactionIsCommitted)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ConnectionSettingsTest, QueryMadeBeforeConnectCannotOpen)
+{
+    DbTestEnv::Odbc();
+    DBConn c;
+    TImpQuery q(&c, true); // the kind of a new connection: FireDAC, no connection object yet
+    q.GetSql() = QStringList{QStringLiteral("select 1")};
+    EXPECT_THROW(q.SetActive(true), EDatabaseError);
+    EXPECT_FALSE(q.GetActive());
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace DbTestEnv {
 
@@ -17,6 +18,9 @@ struct Env {
             qFatal("no temporary directory");
         // The HTTP client of every connection reads its proxy settings here.
         qputenv("TOLVANE_REGISTRY_DIR", QFile::encodeName(dir.filePath(QStringLiteral("registry"))));
+        // The loopback services are reached directly, whatever proxy the machine sets.
+        for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
+            qunsetenv(name);
         odbc = std::make_unique<OdbcIni>(dir.filePath(QStringLiteral("odbc")));
     }
 };
@@ -26,6 +30,15 @@ Env& Instance()
     static Env env;
     return env;
 }
+
+// Sets the private places up before the first test, so that no test of this
+// binary reaches the user's own registry or data sources.
+class Setup : public testing::Environment {
+public:
+    void SetUp() override { Instance(); }
+};
+
+const testing::Environment* const registered = testing::AddGlobalTestEnvironment(new Setup);
 
 } // namespace
 

@@ -163,10 +163,11 @@ TEST_F(ImpQueryTest, DBaseNamesAreCutToTenCharacters)
         q.SetDriver(QString::fromLatin1(c.driver));
         const QString name = QString::fromLatin1(c.name);
         EXPECT_EQ(q.FieldName(name), QString::fromLatin1(c.cut)) << c.driver << " " << c.name;
-        if (QString::fromLatin1(c.cut) == u"abcdefghij")
+        if (QString::fromLatin1(c.cut) == u"abcdefghij") {
             EXPECT_EQ(q.FieldByName(name)->AsString(), QStringLiteral("a"));
-        else if (QString::fromLatin1(c.cut) == u"abcdefghijkl")
+        } else if (QString::fromLatin1(c.cut) == u"abcdefghijkl") {
             EXPECT_THROW(q.FieldByName(name), EDatabaseError);
+        }
     }
 }
 

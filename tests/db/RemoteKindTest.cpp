@@ -4,69 +4,16 @@
 #include "db/ImpQuery.h"
 #include "platform/DataSet.h"
 #include "tests/db/DbTestEnv.h"
+#include "tests/db/RemoteService.h"
 
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
 
-// One service process with its database, request log and port.
-class Service {
-public:
-    explicit Service(const QStringList& extra = {})
-    {
-        DbTestEnv::Odbc(); // the registry directory for the HTTP client
-        const QString portFile = dir_.filePath(QStringLiteral("port"));
-        process_.start(QStringLiteral("python3"),
-                       QStringList{QStringLiteral(TOLVANE_SOURCE_DIR "/tests/support/servers/remote_db_service.py"),
-                                   QStringLiteral("--db"), dir_.filePath(QStringLiteral("remote.db")),
-                                   QStringLiteral("--log"), LogPath(), QStringLiteral("--port-file"), portFile,
-                                   QStringLiteral("--alias"), QStringLiteral("Stock"), QStringLiteral("--user"),
-                                   QStringLiteral("ana"), QStringLiteral("--password"), QStringLiteral("secreto")}
-                           + extra);
-        // Wait until the service has written its port: it is ready then.
-        for (int i = 0; i < 1000 && !QFile::exists(portFile); ++i)
-            QThread::msleep(10);
-        QFile file(portFile);
-        if (file.open(QIODevice::ReadOnly))
-            port_ = file.readAll().trimmed().toInt();
-    }
-
-    ~Service()
-    {
-        process_.kill();
-        process_.waitForFinished();
-    }
-
-    bool Ready() const { return port_ > 0; }
-    QString Url() const { return QStringLiteral("http://127.0.0.1:%1/ws/wsdata.exe").arg(port_); }
-    QString LogPath() const { return dir_.filePath(QStringLiteral("requests.jsonl")); }
-    QString Dir() const { return dir_.path(); }
-
-    // The requests received, oldest first.
-    QList<QJsonObject> Requests() const
-    {
-        QList<QJsonObject> requests;
-        QFile file(LogPath());
-        if (file.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& line : file.readAll().split('\n')) {
-                if (!line.isEmpty())
-                    requests << QJsonDocument::fromJson(line).object();
-            }
-        }
-        return requests;
-    }
-
-private:
-    QTemporaryDir dir_;
-    QProcess process_;
-    int port_ = 0;
-};
+const QStringList Credentials{QStringLiteral("--alias"), QStringLiteral("Stock"), QStringLiteral("--user"),
+                               QStringLiteral("ana"), QStringLiteral("--password"), QStringLiteral("secreto")};
 
 TDBParameters Remote(const QString& password = QStringLiteral("secreto"))
 {
@@ -82,8 +29,9 @@ class RemoteKindTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        service = std::make_unique<Service>();
-        ASSERT_TRUE(service->Ready());
+        DbTestEnv::Odbc();
+        service = std::make_unique<RemoteService>(QStringList(), Credentials);
+        ASSERT_TRUE(service->Started()) << service->Error().toStdString();
         connection.Host = service->Url();
     }
 
@@ -93,7 +41,7 @@ protected:
         EXPECT_TRUE(q.ExecSQL().startsWith(QStringLiteral("OK"))) << sql.toStdString();
     }
 
-    std::unique_ptr<Service> service;
+    std::unique_ptr<RemoteService> service;
     DBConn connection;
 };
 
@@ -186,8 +134,10 @@ TEST(RemoteErrorPageTest, PageInsteadOfAnswer)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("<html><body>Not found");
     file.close();
-    Service service({QStringLiteral("--page"), page, QStringLiteral("--status"), QStringLiteral("404")});
-    ASSERT_TRUE(service.Ready());
+    DbTestEnv::Odbc();
+    RemoteService service(QStringList(), Credentials + QStringList{QStringLiteral("--page"), page,
+                                                                   QStringLiteral("--status"), QStringLiteral("404")});
+    ASSERT_TRUE(service.Started()) << service.Error().toStdString();
 
     DBConn c;
     c.Host = service.Url();
@@ -197,6 +147,39 @@ TEST(RemoteErrorPageTest, PageInsteadOfAnswer)
     EXPECT_EQ(q.ExecSQL(), QStringLiteral("<html><body>Not found"));
     q.GetSql() = QStringList{QStringLiteral("select 1")};
     EXPECT_THROW(q.SetActive(true), EXMLDocError);
+}
+
+TEST(RemoteSignInAnswerTest, OnlyANonZeroErrorRefuses)
+{
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("answer.xml"));
+    RemoteService service(QStringList(), {QStringLiteral("--page"), page});
+    ASSERT_TRUE(service.Started()) << service.Error().toStdString();
+    const struct {
+        const char* answer;
+        bool accepted;
+    } cases[] = {
+        {"<Answer><Error>0</Error></Answer>", true},
+        {"<Answer><Error></Error></Answer>", true},
+        {"<Answer><Message>hola</Message></Answer>", true},
+        {"<Otro><error>0</error></Otro>", true},
+        {"<Answer><Error>3</Error></Answer>", false},
+        {"<Answer><Error>-1</Error></Answer>", false},
+        {"<Answer><error>7</error></Answer>", false},
+    };
+    DBConn c;
+    c.Host = service.Url();
+    for (const auto& k : cases) {
+        QFile file(page);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(k.answer);
+        file.close();
+        EXPECT_EQ(c.Connect(Remote(), QString()), k.accepted) << k.answer;
+    }
+    QFile empty(page);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    empty.close();
+    EXPECT_THROW(c.Connect(Remote(), QString()), EXMLDocError);
 }
 
 } // namespace

@@ -225,8 +225,9 @@ TEST_P(OdbcQueryTest, WalksRowsInOrderAndCountsThem)
          QStringLiteral("INSERT INTO %1 VALUES (3), (1), (2)").arg(table)});
     auto query = kit->Query(QStringLiteral("SELECT a FROM %1 ORDER BY a").arg(table));
     query->Open();
-    if (kind() == Kind::Ado)
+    if (kind() == Kind::Ado) {
         EXPECT_EQ(query->RecordCount(), 3); // the client-side cursor knows at once
+    }
     QList<int> seen;
     while (!query->Eof()) {
         seen << query->Fields()[0]->AsInteger();

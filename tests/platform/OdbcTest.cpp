@@ -162,6 +162,8 @@ TEST(OdbcDataSourcesTest, ListsUserThenSystemWithDriverNames)
                      OdbcIni::Scope::System);
     ini.AddDsn(QStringLiteral("listed_user_mysql"), QStringLiteral("MySQL ODBC 8.0 Driver"), {},
                OdbcIni::Scope::User);
+    ini.AddSqliteDsn(QStringLiteral("listed_dialect"), OdbcTestSetup::Get().Dir() + QStringLiteral("/d.db"),
+                     OdbcIni::Scope::User, QLatin1String(OdbcIni::SqliteMySqlDriver));
 
     const auto user = Odbc::DataSources(Odbc::DataSourceScope::User);
     const auto system = Odbc::DataSources(Odbc::DataSourceScope::System);
@@ -173,9 +175,26 @@ TEST(OdbcDataSourcesTest, ListsUserThenSystemWithDriverNames)
     };
     EXPECT_EQ(find(user, QStringLiteral("tolvane_sqlite")), QStringLiteral("SQLite3"));
     EXPECT_EQ(find(user, QStringLiteral("listed_user_mysql")), QStringLiteral("MySQL ODBC 8.0 Driver"));
+    EXPECT_EQ(find(user, QStringLiteral("listed_dialect")), QStringLiteral("SQLite3 (MySQL dialect)"));
     EXPECT_EQ(find(user, QStringLiteral("listed_system")), QStringLiteral("<absent>"));
-    EXPECT_EQ(find(system, QStringLiteral("listed_system")), QStringLiteral("SQLite3"));
+    EXPECT_EQ(find(system, QStringLiteral("listed_system")), QStringLiteral("SQLite3"))
+        << "system data sources: " << system.size();
     EXPECT_EQ(find(system, QStringLiteral("tolvane_sqlite")), QStringLiteral("<absent>"));
+}
+
+TEST(OdbcDataSourcesTest, SourcesAddedLaterAreSeenAndOpen)
+{
+    OdbcIni& ini = OdbcTestSetup::Get().Ini();
+    Odbc::DataSources(Odbc::DataSourceScope::System); // the files have been read once
+    ini.AddSqliteDsn(QStringLiteral("late_system"), OdbcTestSetup::Get().Dir() + QStringLiteral("/late.db"),
+                     OdbcIni::Scope::System, QLatin1String(OdbcIni::SqliteMySqlDriver));
+    bool listed = false;
+    for (const auto& source : Odbc::DataSources(Odbc::DataSourceScope::System))
+        listed = listed || source.Name == QStringLiteral("late_system");
+    EXPECT_TRUE(listed);
+    Odbc::Connection connection;
+    connection.Open(QStringLiteral("DSN=late_system"));
+    EXPECT_EQ(connection.DbmsName(), QStringLiteral("SQLite"));
 }
 
 } // namespace

@@ -286,6 +286,16 @@ TEST_F(XMLDocumentTest, LoadFromFileRaisesFileErrorWhenUnreadable)
     const QString empty = dir.filePath(QStringLiteral("empty.xml"));
     WriteFile(empty, QByteArray());
     EXPECT_THROW(loaded.LoadFromFile(empty), EXMLDocError);
+    // A parse error names the file as well as the line.
+    const QString bad = dir.filePath(QStringLiteral("bad.xml"));
+    WriteFile(bad, QByteArray("<r>\n<a></b>\n</r>"));
+    try {
+        loaded.LoadFromFile(bad);
+        ADD_FAILURE() << "parsed";
+    } catch (const EXMLDocError& error) {
+        EXPECT_TRUE(error.Message().contains(bad)) << error.what();
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("line 2"))) << error.what();
+    }
     EXPECT_FALSE(loaded.Active());
 }
 

@@ -6,7 +6,9 @@
 #include <QTextStream>
 
 const char* const OdbcIni::SqliteDriver = "SQLite3";
+const char* const OdbcIni::SqliteMySqlDriver = "SQLite3 (MySQL dialect)";
 const char* const OdbcIni::MariaDbDriver = "MariaDB Unicode";
+const char* const OdbcIni::MariaDbMySqlDriver = "MariaDB (MySQL dialect)";
 const char* const OdbcIni::MdbDriver = "MDBTools";
 
 namespace {
@@ -65,13 +67,18 @@ QString OdbcIni::UserIniPath() const
 
 void OdbcIni::WriteDrivers() const
 {
+    const QMap<QString, QString> sqlite = {{QStringLiteral("Description"), QStringLiteral("SQLite3 ODBC Driver")},
+                                           {QStringLiteral("Driver"), DriverLibrary(QStringLiteral("libsqlite3odbc.so"))},
+                                           {QStringLiteral("Threading"), QStringLiteral("0")}};
+    const QMap<QString, QString> mariadb = {
+        {QStringLiteral("Description"), QStringLiteral("MariaDB Connector/ODBC(Unicode)")},
+        {QStringLiteral("Driver"), DriverLibrary(QStringLiteral("libmaodbc.so"))},
+        {QStringLiteral("Threading"), QStringLiteral("0")}};
     QString text;
-    text += Section(QLatin1String(SqliteDriver), {{QStringLiteral("Description"), QStringLiteral("SQLite3 ODBC Driver")},
-                                                  {QStringLiteral("Driver"), DriverLibrary(QStringLiteral("libsqlite3odbc.so"))}});
-    text += Section(QLatin1String(MariaDbDriver),
-                    {{QStringLiteral("Description"), QStringLiteral("MariaDB Connector/ODBC(Unicode)")},
-                     {QStringLiteral("Driver"), DriverLibrary(QStringLiteral("libmaodbc.so"))},
-                     {QStringLiteral("Threading"), QStringLiteral("0")}});
+    text += Section(QLatin1String(SqliteDriver), sqlite);
+    text += Section(QLatin1String(SqliteMySqlDriver), sqlite);
+    text += Section(QLatin1String(MariaDbDriver), mariadb);
+    text += Section(QLatin1String(MariaDbMySqlDriver), mariadb);
     text += Section(QLatin1String(MdbDriver), {{QStringLiteral("Description"), QStringLiteral("MDBTools Driver")},
                                                {QStringLiteral("Driver"), DriverLibrary(QStringLiteral("libmdbodbc.so"))},
                                                {QStringLiteral("FileUsage"), QStringLiteral("1")}});
@@ -95,9 +102,9 @@ void OdbcIni::AddDsn(const QString& name, const QString& driver, const QMap<QStr
     WriteSources(scope);
 }
 
-void OdbcIni::AddSqliteDsn(const QString& name, const QString& databaseFile, Scope scope)
+void OdbcIni::AddSqliteDsn(const QString& name, const QString& databaseFile, Scope scope, const QString& driver)
 {
-    AddDsn(name, QLatin1String(SqliteDriver), {{QStringLiteral("Database"), databaseFile}}, scope);
+    AddDsn(name, driver, {{QStringLiteral("Database"), databaseFile}}, scope);
 }
 
 bool OdbcIni::MariaDbAvailable()
@@ -115,11 +122,11 @@ QString OdbcIni::MariaDbPassword()
     return qEnvironmentVariable("TOLVANE_MARIADB_PASSWORD");
 }
 
-bool OdbcIni::AddMariaDbDsn(const QString& name, Scope scope, const QString& database)
+bool OdbcIni::AddMariaDbDsn(const QString& name, Scope scope, const QString& database, const QString& driver)
 {
     if (!MariaDbAvailable())
         return false;
-    AddDsn(name, QLatin1String(MariaDbDriver),
+    AddDsn(name, driver,
            {{QStringLiteral("Server"), qEnvironmentVariable("TOLVANE_MARIADB_HOST")},
             {QStringLiteral("Port"), qEnvironmentVariable("TOLVANE_MARIADB_PORT")},
             {QStringLiteral("Database"),

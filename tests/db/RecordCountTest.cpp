@@ -1,0 +1,178 @@
+// Record counts of real queries on every kind, and copying rows into an
+// in-memory table.
+#include "db/ImpQuery.h"
+#include "platform/DataSet.h"
+#include "platform/FireDac.h"
+#include "tests/db/BackendDatabase.h"
+
+namespace {
+
+class RecordCountTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Run(QStringLiteral("create table items (id integer, name varchar(20), price double precision)"));
+        static const char* const names[] = {"uno", "dos", "tres", "cuatro", "cinco"};
+        for (int id = 1; id <= 5; ++id)
+            Run(QStringLiteral("insert into items (id, name, price) values (%1, '%2', %3.5)")
+                    .arg(id)
+                    .arg(QLatin1String(names[id - 1]))
+                    .arg(id - 1));
+        Run(QStringLiteral("create table orders (id integer, border integer)"));
+        for (int id = 1; id <= 3; ++id)
+            Run(QStringLiteral("insert into orders (id, border) values (%1, %2)").arg(id).arg(id == 3 ? 2 : 1));
+    }
+
+    // dbExpress and FireDAC count with a second query; the others count the rows
+    // the query holds.
+    bool CountsByQuery() const { return GetParam().kind == BDSqlConn || GetParam().kind == BDFireDac; }
+
+    static void Open(TImpQuery& q, const QStringList& sql)
+    {
+        q.SetActive(false);
+        q.GetSql() = sql;
+        q.SetActive(true);
+    }
+};
+
+TEST_P(RecordCountTest, CountsOfSelects)
+{
+    const struct {
+        QStringList sql;
+        int rows;    // rows the query gives
+        int counted; // what the count query gives; -1 when the engine rejects it
+    } cases[] = {
+        {{"select id, name", "from items", "where id > 1", "order by id"}, 4, 4},
+        {{"select * from items order by id desc"}, 5, 5},
+        {{"SELECT id", "FROM items", "WHERE id IN (select id from items where id < 3)", "ORDER BY id"}, 2, 2},
+        {{"select id from items where price > 1.0", "", "order by price"}, 4, 4},
+        {{"select id from items where id = 0"}, 0, 0},
+        // Names holding the letters of ORDER do not cut the count text.
+        {{"select * from orders", "where border = 1", "order by border"}, 2, 2},
+        {{"select id from orders order by border desc"}, 3, 3},
+        {{"select name from items", "where name <> 'orders'"}, 5, 5},
+        // The count text starts at the first " FROM ", wherever it stands.
+        {{"select (select max(id) from items) as m, id", "from items"}, 5, -1},
+        {{"select id\tfrom items"}, 5, -1},
+        {{"select id\nfrom items"}, 5, -1},
+    };
+    TImpQuery q(&db->Connection(), true);
+    for (const auto& c : cases) {
+        Open(q, c.sql);
+        const int requests = db->RequestCount();
+        const std::string label = c.sql.join(u'|').toStdString();
+        if (!CountsByQuery()) {
+            EXPECT_EQ(q.GetRecordCount(), c.rows) << label;
+            EXPECT_EQ(db->RequestCount(), requests) << "the rows of the last answer count";
+        } else if (c.counted < 0) {
+            EXPECT_THROW(q.GetRecordCount(), EDatabaseError) << label;
+        } else {
+            EXPECT_EQ(q.GetRecordCount(), c.counted) << label;
+        }
+        EXPECT_TRUE(q.GetActive()) << label;
+        EXPECT_EQ(q.GetSql(), c.sql) << label;
+    }
+}
+
+TEST_P(RecordCountTest, MainQueryKeepsItsPlace)
+{
+    TImpQuery q(&db->Connection(), true);
+    Open(q, {QStringLiteral("select id from items"), QStringLiteral("order by id")});
+    q.Next();
+    EXPECT_EQ(q.GetRecordCount(), 5);
+    EXPECT_EQ(q.GetRecordCount(), 5);
+    EXPECT_TRUE(q.GetActive());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("id"))->AsInteger(), 2);
+    q.Next();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("id"))->AsInteger(), 3);
+
+    // A count query follows the rows as they are now.
+    if (CountsByQuery()) {
+        Run(QStringLiteral("delete from items where id = 5"));
+        EXPECT_EQ(q.GetRecordCount(), 4);
+    }
+}
+
+TEST_P(RecordCountTest, QueryOnABareConnectionCounts)
+{
+    std::unique_ptr<TImpQuery> q;
+    if (GetParam().kind == BDSqlConn)
+        q = std::make_unique<TImpQuery>(db->Connection().SQLDB(), true);
+    if (GetParam().kind == BDFireDac)
+        q = std::make_unique<TImpQuery>(db->Connection().FDCDB(), true);
+    if (GetParam().kind == BDAdo)
+        q = std::make_unique<TImpQuery>(db->Connection().ADODB(), true);
+    if (!q)
+        GTEST_SKIP() << "the remote kind has no bare connection";
+    // Counted from the text alone, before any opening, for the kinds that count by query.
+    q->GetSql() = QStringList{QStringLiteral("select * from items where id <= 3")};
+    EXPECT_EQ(q->GetRecordCount(), CountsByQuery() ? 3 : 0);
+    Open(*q, {QStringLiteral("select * from items where id <= 3")});
+    EXPECT_EQ(q->GetRecordCount(), 3);
+}
+
+TEST_P(RecordCountTest, CopyOfEveryKind)
+{
+    TImpQuery q(&db->Connection(), true);
+    Open(q, {QStringLiteral("select id, name, price from items order by id")});
+    // A dataset that can go back is moved first; it stands on the same row after.
+    const bool buffered = !q.GetDataset()->IsUniDirectional();
+    if (buffered) {
+        q.Next();
+        q.Next();
+    }
+    TFDMemTable mem;
+    q.copio_a_memTable(mem);
+    ASSERT_TRUE(mem.Active());
+    QStringList names;
+    mem.GetFieldNames(names);
+    EXPECT_EQ(names, QStringList({"id", "name", "price"}));
+    QStringList rows;
+    for (mem.First(); !mem.Eof(); mem.Next())
+        rows << QStringLiteral("%1 %2 %3")
+                    .arg(mem.FieldByName(QStringLiteral("id"))->AsInteger())
+                    .arg(mem.FieldByName(QStringLiteral("name"))->AsString())
+                    .arg(mem.FieldByName(QStringLiteral("price"))->AsFloat());
+    EXPECT_EQ(rows, QStringList({"1 uno 0.5", "2 dos 1.5", "3 tres 2.5", "4 cuatro 3.5", "5 cinco 4.5"}));
+    if (buffered) {
+        EXPECT_EQ(q.FieldByName(QStringLiteral("id"))->AsInteger(), 3);
+    }
+
+    // Copying again gives the rows once, not twice.
+    Open(q, {QStringLiteral("select id, name, price from items where id > 3")});
+    q.copio_a_memTable(mem);
+    EXPECT_EQ(mem.RecordCount(), 2);
+}
+
+TEST_P(RecordCountTest, CopyToMemTableTakesOnlyFireDac)
+{
+    TFDMemTable mem;
+    mem.FieldDefs().Add(QStringLiteral("x"), ftInteger);
+    mem.CreateDataSet();
+    mem.Append();
+    mem.FieldByName(QStringLiteral("x"))->SetAsInteger(9);
+    mem.Post();
+
+    TImpQuery q(&db->Connection(), true);
+    Open(q, {QStringLiteral("select id, name from items where id < 3")});
+    q.CopyToMemTable(mem);
+    ASSERT_TRUE(mem.Active());
+    QStringList names;
+    mem.GetFieldNames(names);
+    if (GetParam().kind == BDFireDac) {
+        EXPECT_EQ(names, QStringList({"id", "name"}));
+        EXPECT_EQ(mem.RecordCount(), 2);
+    } else {
+        EXPECT_EQ(names, QStringList{QStringLiteral("x")});
+        ASSERT_EQ(mem.RecordCount(), 1);
+        mem.First();
+        EXPECT_EQ(mem.FieldByName(QStringLiteral("x"))->AsInteger(), 9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RecordCountTest, testing::ValuesIn(AllBackends()), BackendName);
+
+} // namespace
