@@ -12,14 +12,31 @@ namespace {
 const QString kOutlook = QStringLiteral("Outlook.Application");
 const int olMailItem = 0;
 
-// Only the ASCII letters are upper-cased, as the route choice expects.
-bool ContainsOutlook(const QString& name)
+// Letter case is ignored for "a" to "z" only: other letters must match as they are.
+QString UpperAscii(QString text)
 {
-    QString upper = name;
-    for (QChar& c : upper)
+    for (QChar& c : text)
         if (c >= 'a' && c <= 'z')
             c = QChar(c.unicode() - 'a' + 'A');
-    return upper.contains("OUTLOOK");
+    return text;
+}
+
+bool ContainsOutlook(const QString& name)
+{
+    return UpperAscii(name).contains("OUTLOOK");
+}
+
+// Blanks are the characters up to the space; a no-break space or a Unicode
+// space is part of the address or name and stays.
+QString TrimBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= ' ')
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= ' ')
+        --end;
+    return text.mid(begin, end - begin);
 }
 
 } // namespace
@@ -42,8 +59,8 @@ void TRecipients::AddMail(const QString& Email, const QString& Name)
     if (Email.isEmpty())
         return;
     TRecipient& item = add();
-    item.email = Email.trimmed();
-    item.Name = (Name.isEmpty() ? Email : Name).trimmed();
+    item.email = TrimBlanks(Email);
+    item.Name = TrimBlanks(Name.isEmpty() ? Email : Name);
 }
 
 TRecipient& TRecipients::add()
@@ -54,17 +71,23 @@ TRecipient& TRecipients::add()
 
 TMailClient::TMailClient()
 {
-    TRegistry registry;
-    registry.SetRootKey(HKEY::HKEY_LOCAL_MACHINE);
-    if (registry.OpenKeyReadOnly("SOFTWARE\\Clients\\Mail\\")) {
-        FMailClients = registry.GetKeyNames();
-        registry.CloseKey();
+    // A hive that cannot be read lists no mail program, as a key the user may
+    // not read would; the client is made at start-up and must not stop it.
+    try {
+        TRegistry registry;
+        registry.SetRootKey(HKEY::HKEY_LOCAL_MACHINE);
+        if (registry.OpenKeyReadOnly("SOFTWARE\\Clients\\Mail\\")) {
+            FMailClients = registry.GetKeyNames();
+            registry.CloseKey();
+        }
+    } catch (const ERegistryException&) {
+        FMailClients.clear();
     }
     QString remembered;
     Obj_MapiMail::get_key_value_CURRENT_USER("MailClient", remembered);
     fClientIndex = FMailClients.isEmpty() ? -1 : 0;
     for (int i = 0; i < FMailClients.size(); ++i)
-        if (FMailClients.at(i).compare(remembered, Qt::CaseInsensitive) == 0) {
+        if (UpperAscii(FMailClients.at(i)) == UpperAscii(remembered)) {
             fClientIndex = i;
             break;
         }
@@ -139,7 +162,7 @@ bool TMailClient::SendMailOutlook()
         item->SetProperty("Body", BodyText());
         item->Call("Display");
         return true;
-    } catch (const std::exception&) {
+    } catch (...) {
         return false;
     }
 }
@@ -156,8 +179,18 @@ void TMailClient::Cargo_Combo_Programas(QComboBox* Combo)
     Combo->setEditText(QString());
     Combo->addItems(FMailClients);
     Combo->setCurrentIndex(fClientIndex);
-    // activated is the user's pick; a change made by the program is not one.
-    QObject::connect(Combo, &QComboBox::activated, Combo, [this, Combo](int) { ProgramasChange(Combo); });
+    // activated is the user's pick; a change made by the program is not one. No
+    // exception may cross Qt's event loop, so what remembering the pick raises is
+    // shown here, as the application shows any error of an event.
+    QObject::connect(Combo, &QComboBox::activated, Combo, [this, Combo](int) {
+        try {
+            ProgramasChange(Combo);
+        } catch (const Exception& error) {
+            QMessageBox::critical(nullptr, QString(), error.Message());
+        } catch (const std::exception& error) {
+            QMessageBox::critical(nullptr, QString(), QString::fromLocal8Bit(error.what()));
+        }
+    });
 }
 
 // A change that leaves nothing selected forgets the choice for this run but

@@ -204,7 +204,7 @@ public:
     TField* FindField(const QString& name) const { return fields_.FindField(name); }
     void GetFieldNames(QStringList& list) const; // clears list, then one name per field
 
-    // Row editing, for buffered datasets. Moving or closing posts a pending row.
+    // Row editing, for buffered datasets. Moving posts a pending row; closing drops it.
     void Append();
     void Insert() { Append(); }
     void Edit();

@@ -64,8 +64,11 @@ void TFDConnection::GetTableNames(const QString& catalog, const QString& schema,
     }
     if (!pattern.isEmpty()) {
         // FireDAC's pattern is SQL LIKE: "%" any run, "_" any one character.
-        QString expression = QRegularExpression::escape(pattern);
-        expression.replace(QLatin1String("%"), QLatin1String(".*")).replace(QLatin1String("_"), QLatin1String("."));
+        QString expression;
+        for (QChar c : pattern)
+            expression += c == QLatin1Char('%')   ? QStringLiteral(".*")
+                : c == QLatin1Char('_')           ? QStringLiteral(".")
+                                                  : QRegularExpression::escape(QString(c));
         const QRegularExpression like(QRegularExpression::anchoredPattern(expression),
                                       QRegularExpression::CaseInsensitiveOption);
         names.removeIf([&](const QString& name) { return !like.match(name).hasMatch(); });

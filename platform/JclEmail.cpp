@@ -33,10 +33,15 @@ int TJclEmailRecips::Add(const QByteArray& address, const QByteArray& name, TJcl
 
 TJclEmail::TJclEmail()
 {
-    TRegistry registry;
-    registry.SetRootKey(HKEY::HKEY_LOCAL_MACHINE);
-    if (registry.OpenKeyReadOnly(kMailClientsKey))
-        clients_ = registry.GetKeyNames();
+    // A hive that cannot be read lists no mail program, as a key the user may not read would.
+    try {
+        TRegistry registry;
+        registry.SetRootKey(HKEY::HKEY_LOCAL_MACHINE);
+        if (registry.OpenKeyReadOnly(kMailClientsKey))
+            clients_ = registry.GetKeyNames();
+    } catch (const ERegistryException&) {
+        clients_.clear();
+    }
 }
 
 void TJclEmail::Clear()

@@ -185,8 +185,12 @@ struct Connection::Impl : ConnectionState {
     void Disconnect() noexcept
     {
         ReleaseStatements();
-        if (open)
+        // A driver refuses to disconnect inside a transaction (25000); what was
+        // not committed is rolled back, as closing a connection means.
+        if (open && !Succeeded(SQLDisconnect(handle))) {
+            SQLEndTran(SQL_HANDLE_DBC, handle, SQL_ROLLBACK);
             SQLDisconnect(handle);
+        }
         open = false;
     }
 

@@ -71,6 +71,10 @@ TOdbcConnectionBase::~TOdbcConnectionBase()
 
 void TOdbcConnectionBase::SetConnected(bool value)
 {
+    // Opening an open connection whose settings changed since it opened goes
+    // to the new place: it is closed and opened again.
+    if (value && Connected() && OdbcConnectionString() != openedWith_)
+        SetConnected(false);
     if (value == Connected())
         return;
     if (!value) {
@@ -85,7 +89,8 @@ void TOdbcConnectionBase::SetConnected(bool value)
         handle_.Close();
         return;
     }
-    handle_.Open(OdbcConnectionString());
+    openedWith_ = OdbcConnectionString();
+    handle_.Open(openedWith_);
     try {
         AfterConnect();
     } catch (...) {

@@ -37,8 +37,9 @@ public:
     ~TOdbcConnectionBase() override;
 
     bool Connected() const { return handle_.IsOpen(); }
-    // Opening raises the driver's error (Odbc::Error) or EDatabaseError; closing
-    // ends an open transaction by rolling it back.
+    // Opening raises the driver's error (Odbc::Error) or EDatabaseError; opening
+    // an open connection whose settings changed reopens it with the new ones;
+    // closing ends an open transaction by rolling it back.
     void SetConnected(bool value);
     void Open() { SetConnected(true); }
     void Close() { SetConnected(false); }
@@ -68,6 +69,7 @@ protected:
 
 private:
     Odbc::Connection handle_;
+    QString openedWith_; // the ODBC connection string of the open connection
     bool loginPrompt_ = true;
     bool inTransaction_ = false;
 };

@@ -295,6 +295,31 @@ TEST_F(DBRequestServiceTest, ExecSqlAnswerComesBackAsText)
     EXPECT_EQ(service.Requests().last()["Query"].toString(), "SELECT+nota+FROM+stock+WHERE+id+%3D+2%0D%0A");
 }
 
+TEST_F(DBRequestServiceTest, AnActiveStatementWithoutRowsGivesAnEmptyTable)
+{
+    RemoteService service(Schema);
+    ASSERT_TRUE(service.Started()) << service.Error().toStdString();
+    Request().Host = service.Url();
+    TFDMemTable table;
+    ImpQuery::AddData(table, Send(DbActive, {"UPDATE stock SET precio = 1 WHERE id = 1"}));
+    EXPECT_TRUE(table.Active());
+    EXPECT_TRUE(table.Eof());
+    EXPECT_EQ(table.Fields().Count(), 0);
+    EXPECT_EQ(service.Requests().size(), 1);
+}
+
+TEST_F(DBRequestServiceTest, NamesWithUndefinedCodePageBytesSignIn)
+{
+    // 0x81 is one of the bytes Windows-1252 leaves undefined; it stands for U+0081.
+    const QString alias = U(u"st\u0081ock");
+    RemoteService service(Schema, {"--alias", alias});
+    ASSERT_TRUE(service.Started()) << service.Error().toStdString();
+    Request().Host = service.Url();
+    Request().Alias = alias;
+    EXPECT_EQ(Send(DbConnect), "<Answer><Error>0</Error></Answer>");
+    EXPECT_EQ(service.Requests().value(0)["Alias"].toString(), alias);
+}
+
 TEST_F(DBRequestServiceTest, AnErrorPageIsTheAnswer)
 {
     QTemporaryDir dir;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -116,6 +117,8 @@ TEST_F(MailClientTest, ChoiceAtCreation)
         {{"Evolution", "Thunderbird"}, nullptr, 0},
         {{"Evolution", "Thunderbird"}, "THUNDERBIRD", 1},
         {{"Evolution", "Thunderbird"}, "Gone", 0},
+        {{"Thunderbird", "Évolution"}, "ÉVOLUTION", 1},
+        {{"Thunderbird", "Évolution"}, "éVOLUTION", 0},
     };
     for (const auto& c : cases) {
         QTemporaryDir dir;
@@ -130,6 +133,27 @@ TEST_F(MailClientTest, ChoiceAtCreation)
         bool exists = false;
         EXPECT_EQ(Remembered(&exists), QString(c.remembered ? c.remembered : ""));
         EXPECT_EQ(exists, c.remembered != nullptr) << "creating the client writes nothing";
+    }
+}
+
+TEST_F(MailClientTest, UnreadableMachineHiveListsNoMailProgram)
+{
+    const QString hive = dir_.filePath("HKEY_LOCAL_MACHINE.reg");
+    const char* kinds[] = {"a directory in the hive's place", "text that is no hive"};
+    for (const char* kind : kinds) {
+        QDir(hive).removeRecursively();
+        QFile::remove(hive);
+        if (QByteArray(kind).startsWith("a directory")) {
+            ASSERT_TRUE(QDir().mkpath(hive));
+        } else {
+            QFile file(hive);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("not a registry\n");
+        }
+        std::unique_ptr<TMailClient> client;
+        ASSERT_NO_THROW(client = std::make_unique<TMailClient>()) << kind;
+        EXPECT_TRUE(client->MailClients().isEmpty()) << kind;
+        EXPECT_EQ(client->ClientIndex(), -1) << kind;
     }
 }
 
@@ -161,6 +185,32 @@ TEST_F(MailClientTest, RecipientsAndAttachmentsAsAdded)
     EXPECT_EQ(client.Subject(), "Stock");
     EXPECT_TRUE(client.Body().isEmpty());
     EXPECT_EQ(client.MailTo().Count() + client.AttachmentFiles().Count(), 0);
+}
+
+TEST_F(MailClientTest, OnlyCharactersUpToTheSpaceAreTrimmed)
+{
+    const QString nbsp(QChar(0x00A0));
+    const QString emSpace(QChar(0x2003));
+    const struct {
+        QString email;
+        QString name;
+        QString storedEmail;
+        QString storedName;
+    } cases[] = {
+        {"\t\r\nana@example.com\x01 ", "", "ana@example.com", "ana@example.com"},
+        {nbsp + "ana@example.com" + nbsp, "", nbsp + "ana@example.com" + nbsp, nbsp + "ana@example.com" + nbsp},
+        {"ana@example.com", emSpace + "Ana" + emSpace, "ana@example.com", emSpace + "Ana" + emSpace},
+        {"ana@example.com", " " + nbsp + " ", "ana@example.com", nbsp},
+        {"ana@example.com", "\x1f Ana P\x01rez\x7f", "ana@example.com", "Ana P\x01rez\x7f"},
+    };
+    TMailClient client;
+    for (const auto& c : cases) {
+        client.MailTo().Clear();
+        client.MailTo().AddMail(c.email, c.name);
+        ASSERT_EQ(client.MailTo().Count(), 1);
+        EXPECT_EQ(client.MailTo().get_item(0).email, c.storedEmail) << c.email.toStdString();
+        EXPECT_EQ(client.MailTo().get_item(0).Name, c.storedName) << c.name.toStdString();
+    }
 }
 
 TEST_F(MailClientTest, NoMailProgramShowsTheErrorAndSendsNothing)
@@ -271,16 +321,46 @@ TEST_F(MailClientTest, ComboBoxRemembersThePick)
     EXPECT_EQ(Remembered(), "Thunderbird");
 }
 
+TEST_F(MailClientTest, PickThatCannotBeRememberedIsShownNotRaised)
+{
+    RegisterMailProgram("Evolution");
+    RegisterMailProgram("Thunderbird");
+    TMailClient client;
+    QComboBox combo;
+    client.Cargo_Combo_Programas(&combo);
+    // The user's hive cannot be read any more when the pick is made.
+    const QString hive = dir_.filePath("HKEY_CURRENT_USER.reg");
+    QFile::remove(hive);
+    ASSERT_TRUE(QDir().mkpath(hive));
+
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                shown = box->text();
+                EXPECT_EQ(box->icon(), QMessageBox::Critical);
+                box->accept();
+            }
+    });
+    combo.setCurrentIndex(1);
+    EXPECT_NO_THROW(emit combo.activated(1));
+    EXPECT_TRUE(shown.contains("HKEY_CURRENT_USER.reg")) << shown.toStdString();
+    EXPECT_EQ(client.ClientIndex(), 1);
+}
+
 // An automation object that logs what is done to it; every object it hands out
 // logs into the same list under its member's name.
 class RecordingObject : public OleDispatch {
 public:
-    RecordingObject(QString name, std::shared_ptr<QStringList> log, QString failOn = {})
-        : name_(std::move(name)), log_(std::move(log)), failOn_(std::move(failOn)) {}
+    // An error that is not one of the platform's, as a server of any make may raise.
+    struct ForeignError {};
+
+    RecordingObject(QString name, std::shared_ptr<QStringList> log, QString failOn = {}, bool foreign = false)
+        : name_(std::move(name)), log_(std::move(log)), failOn_(std::move(failOn)), foreign_(foreign) {}
     OleObject GetObject(const QString& member, const QVariantList& args) override
     {
         Record(member + "(" + Join(args) + ")");
-        return std::make_shared<RecordingObject>(member, log_, failOn_);
+        return std::make_shared<RecordingObject>(member, log_, failOn_, foreign_);
     }
     void Call(const QString& member, const QVariantList& args) override { Record(member + "(" + Join(args) + ")"); }
     void SetProperty(const QString& member, const QVariant& value) override
@@ -298,13 +378,17 @@ private:
     void Record(const QString& what)
     {
         const QString entry = name_ + "." + what;
-        if (!failOn_.isEmpty() && entry.startsWith(failOn_))
+        if (!failOn_.isEmpty() && entry.startsWith(failOn_)) {
+            if (foreign_)
+                throw ForeignError();
             throw EOleError("refused: " + entry);
+        }
         log_->append(entry);
     }
     QString name_;
     std::shared_ptr<QStringList> log_;
     QString failOn_;
+    bool foreign_ = false;
 };
 
 class OutlookRouteTest : public MailClientTest {
@@ -369,11 +453,25 @@ TEST_F(OutlookRouteTest, OutlookIsStartedWhenNotRunning)
 
 TEST_F(OutlookRouteTest, RefusedItemEndsQuietly)
 {
-    OleAutomation::RegisterActiveObject(kClsid, std::make_shared<RecordingObject>("Outlook", log_, "attachments.add"));
-    TMailClient client;
-    Fill(client);
-    EXPECT_FALSE(client.Send());
-    EXPECT_FALSE(log_->contains("CreateItem.Display()"));
+    const struct {
+        const char* failOn;
+        bool foreign;
+    } cases[] = {
+        {"Outlook.CreateItem", false}, {"CreateItem.Subject", false}, {"Recipients.Add", false},
+        {"Add.Type", false},           {"attachments.add", false},    {"CreateItem.Body", false},
+        {"CreateItem.Display", false}, {"attachments.add", true},     {"CreateItem.Display", true},
+    };
+    for (const auto& c : cases) {
+        log_->clear();
+        OleAutomation::RegisterActiveObject(
+            kClsid, std::make_shared<RecordingObject>("Outlook", log_, c.failOn, c.foreign));
+        TMailClient client;
+        Fill(client);
+        bool result = true;
+        EXPECT_NO_THROW(result = client.Send()) << c.failOn << (c.foreign ? " (foreign error)" : "");
+        EXPECT_FALSE(result) << c.failOn;
+        EXPECT_FALSE(log_->contains("CreateItem.Display()")) << c.failOn;
+    }
 }
 
 TEST_F(OutlookRouteTest, UnreachableOutlookReachesTheCaller)

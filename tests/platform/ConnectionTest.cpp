@@ -179,6 +179,28 @@ TEST(ConnectionOpenTest, AdoOpensDataSourceAndClosesAgain)
     EXPECT_TRUE(connection.Connected());
 }
 
+TEST(ConnectionOpenTest, OpeningAgainWithNewSettingsMovesTheConnection)
+{
+    OdbcTestSetup& setup = OdbcTestSetup::Get();
+    setup.Ini().AddSqliteDsn(QStringLiteral("second_place"), setup.Dir() + QStringLiteral("/second.db"));
+    Odbc::Connection direct;
+    direct.Open(QStringLiteral("DSN=second_place"));
+    Odbc::Statement(direct).ExecDirect(QStringLiteral("CREATE TABLE IF NOT EXISTS only_in_second (a integer)"));
+
+    TFDConnection connection;
+    connection.Params() << QStringLiteral("DataSource=") + setup.Dsn(Engine::SQLite);
+    connection.SetConnected(true);
+    QStringList tables;
+    connection.GetTableNames(tables);
+    EXPECT_FALSE(tables.contains(QStringLiteral("only_in_second")));
+
+    connection.Params().clear();
+    connection.Params() << QStringLiteral("DataSource=second_place");
+    connection.SetConnected(true);
+    connection.GetTableNames(tables);
+    EXPECT_TRUE(tables.contains(QStringLiteral("only_in_second")));
+}
+
 TEST(ConnectionOpenTest, FailedOpeningRaisesDriverErrorAndStaysClosed)
 {
     OdbcTestSetup::Get();

@@ -190,6 +190,22 @@ TEST_P(CursorTest, ClosingTheConnectionUnderAnOpenQueryIsSafe)
     EXPECT_EQ(again.Fields()[0]->AsInteger(), 1);
 }
 
+TEST_P(CursorTest, FireDacTableNamesByPatternAndKind)
+{
+    OdbcTestSetup::Get().Run(GetParam(), {QStringLiteral("DROP VIEW IF EXISTS cursor_view"),
+                                          QStringLiteral("CREATE VIEW cursor_view AS SELECT a FROM cursor_rows")});
+    fd.Open();
+    QStringList all, tables, views;
+    fd.GetTableNames(QString(), QString(), QStringLiteral("cursor%"), all, osMy, tkSynonym | tkTable | tkView, true);
+    fd.GetTableNames(QString(), QString(), QStringLiteral("CURSOR_%"), tables, osMy, tkTable, true);
+    fd.GetTableNames(QString(), QString(), QString(), views, osMy, tkView, true);
+    all.sort();
+    EXPECT_EQ(all, QStringList({"cursor_rows", "cursor_view"}));
+    EXPECT_EQ(tables, QStringList({"cursor_rows"}));
+    EXPECT_TRUE(views.contains(QStringLiteral("cursor_view")));
+    EXPECT_FALSE(views.contains(QStringLiteral("cursor_rows")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, CursorTest, ::testing::Values(Engine::SQLite, Engine::MariaDB),
                          [](const auto& info) { return EngineName(info.param).toStdString(); });
 

@@ -121,6 +121,23 @@ TEST_P(OdbcLayerTest, RollbackUndoesAndCommitKeeps)
     EXPECT_FALSE(statement.Fetch());
 }
 
+TEST_P(OdbcLayerTest, ClosingInsideTransactionRollsBackAndReopens)
+{
+    Odbc::Statement(connection).ExecDirect(QStringLiteral("DROP TABLE IF EXISTS layer_open_tx"));
+    Odbc::Statement(connection).ExecDirect(QStringLiteral("CREATE TABLE layer_open_tx (i integer)"));
+    connection.SetAutoCommit(false);
+    Odbc::Statement(connection).ExecDirect(QStringLiteral("INSERT INTO layer_open_tx VALUES (1)"));
+    connection.Close();
+    EXPECT_FALSE(connection.IsOpen());
+    connection.Open(OdbcTestSetup::Get().ConnectionString(GetParam()));
+    Odbc::Statement statement(connection);
+    ASSERT_TRUE(statement.ExecDirect(QStringLiteral("SELECT count(*) FROM layer_open_tx")));
+    ASSERT_TRUE(statement.Fetch());
+    qint64 count = -1;
+    statement.GetInt64(0, count);
+    EXPECT_EQ(count, 0);
+}
+
 TEST_P(OdbcLayerTest, TableNamesLeaveSystemTablesOut)
 {
     Odbc::Statement statement(connection);

@@ -1,17 +1,6 @@
 #include "tests/platform/OdbcTestSetup.h"
 
 #include <QCoreApplication>
-#include <gtest/gtest.h>
-
-namespace {
-// unixODBC settles where its system ini files are when the process makes its
-// first ODBC environment, so the registrations are written before any test runs.
-class OdbcEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { OdbcTestSetup::Get(); }
-};
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new OdbcEnvironment);
-} // namespace
 
 OdbcTestSetup& OdbcTestSetup::Get()
 {

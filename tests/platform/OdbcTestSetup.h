@@ -2,6 +2,10 @@
 // One set of ODBC registrations for the whole test process: a SQLite database
 // file and, when the test server runs, a private MariaDB database, each behind
 // a user data source. Made on first use, removed when the process ends.
+// unixODBC settles where its system files are when the process makes its first
+// ODBC environment (the first opening or data source listing), so every test
+// that opens a connection calls Get() before it; tests that open nothing leave
+// it alone, and so do the helper processes some tests of this binary start.
 #include "platform/Odbc.h"
 #include "tests/support/OdbcIni.h"
 

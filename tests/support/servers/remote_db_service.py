@@ -19,7 +19,7 @@ Usage: remote_db_service.py --db FILE --log FILE --port-file FILE
                             [--set-cookie TEXT]
 """
 import argparse
-import html
+import codecs
 import json
 import re
 import sqlite3
@@ -40,6 +40,22 @@ TYPE_NAMES = [
     ("NUMERIC", "ftFloat"),
     ("DECIMAL", "ftCurrency"),
 ]
+
+
+# The five bytes that Windows-1252 leaves undefined stand for the C1 control of
+# the same code, both ways, as they do on Windows; Python's codec refuses them.
+C1_BYTES = (0x81, 0x8D, 0x8F, 0x90, 0x9D)
+
+
+def _cp1252_c1(error):
+    if isinstance(error, UnicodeDecodeError):
+        byte = error.object[error.start]
+        return (chr(byte) if byte in C1_BYTES else "\ufffd"), error.start + 1
+    char = error.object[error.start]
+    return (bytes([ord(char)]) if ord(char) in C1_BYTES else b"?"), error.start + 1
+
+
+codecs.register_error("cp1252_c1", _cp1252_c1)
 
 
 def decode_query(encoded):
@@ -85,9 +101,9 @@ class Handler(BaseHTTPRequestHandler):
         body = self.rfile.read(length)
         cfg = self.server.cfg
         entry = {"path": self.path, "headers": list(self.headers.items()),
-                 "body": body.decode("cp1252", errors="replace"), "body_hex": body.hex()}
+                 "body": body.decode("cp1252", errors="cp1252_c1"), "body_hex": body.hex()}
         try:
-            root = ET.fromstring(body.decode("cp1252", errors="replace"))
+            root = ET.fromstring(body.decode("cp1252", errors="cp1252_c1"))
             fields = {child.tag: (child.text or "") for child in root}
             query = decode_query(fields.get("Query", ""))
             entry.update(fields)
@@ -95,9 +111,11 @@ class Handler(BaseHTTPRequestHandler):
             answer = self.answer(fields.get("Action", ""), fields, query, cfg)
         except ET.ParseError as e:
             answer = "<Answer><Error>99</Error><Message>%s</Message></Answer>" % escape(str(e))
+        except Exception as e:  # every request gets an answer and a log line
+            answer = "<Answer><Error>98</Error><Message>%s</Message></Answer>" % escape(str(e))
         with open(cfg.log, "a", encoding="utf-8") as log:
             log.write(json.dumps(entry) + "\n")
-        data = answer.encode("cp1252", errors="replace")
+        data = answer.encode("cp1252", errors="cp1252_c1")
         if cfg.page:
             with open(cfg.page, "rb") as page:
                 data = page.read()
@@ -135,6 +153,9 @@ class Handler(BaseHTTPRequestHandler):
             cur = conn.execute(sql)
         except sqlite3.Error as e:
             return "<Answer><Error>2</Error><Message>%s</Message></Answer>" % escape(str(e))
+        if cur.description is None:  # a statement without rows: no columns, no records
+            conn.commit()
+            return "<Answer><Fields></Fields><Data></Data></Answer>"
         kinds = [type_name(t) for t in declared_types(conn, sql, cur)]
         names = [d[0] for d in cur.description]
         out = ["<Answer><Fields>"]
