@@ -188,13 +188,13 @@ TEST_P(OdbcQueryTest, SumsOverNoRowsAreNullAndReadAsZero)
     Run({QStringLiteral("DROP TABLE IF EXISTS ") + table,
          QStringLiteral("CREATE TABLE %1 (peso double precision, cantidad integer)").arg(table),
          QStringLiteral("INSERT INTO %1 VALUES (1.25, 2), (2.5, 3)").arg(table)});
-    auto query = kit->Query(QStringLiteral("select sum (peso), sum(cantidad) from %1 where cantidad > %2"));
+    auto query = kit->Query(QStringLiteral("select sum(peso), sum(cantidad) from %1 where cantidad > %2"));
     query->SQL()[0] = query->SQL()[0].arg(table, QStringLiteral("0"));
     query->Open();
     EXPECT_EQ(query->Fields()[0]->AsFloat(), 3.75);
     EXPECT_EQ(query->Fields()[1]->AsFloat(), 5.0);
     query->Close();
-    query->SQL()[0] = QStringLiteral("select sum (peso), sum(cantidad) from %1 where cantidad > 99").arg(table);
+    query->SQL()[0] = QStringLiteral("select sum(peso), sum(cantidad) from %1 where cantidad > 99").arg(table);
     query->Open();
     EXPECT_TRUE(query->Fields()[0]->IsNull());
     EXPECT_EQ(query->Fields()[0]->AsFloat(), 0.0);

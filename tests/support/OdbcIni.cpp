@@ -130,9 +130,7 @@ bool OdbcIni::AddMariaDbDsn(const QString& name, Scope scope, const QString& dat
            {{QStringLiteral("Server"), qEnvironmentVariable("TOLVANE_MARIADB_HOST")},
             {QStringLiteral("Port"), qEnvironmentVariable("TOLVANE_MARIADB_PORT")},
             {QStringLiteral("Database"),
-             database.isEmpty() ? qEnvironmentVariable("TOLVANE_MARIADB_DATABASE") : database},
-            // "sum (x)" with a blank must reach the aggregate, as other engines read it.
-            {QStringLiteral("INITSTMT"), QStringLiteral("SET SESSION sql_mode=CONCAT(@@sql_mode, ',IGNORE_SPACE')")}},
+             database.isEmpty() ? qEnvironmentVariable("TOLVANE_MARIADB_DATABASE") : database}},
            scope);
     return true;
 }

@@ -42,8 +42,8 @@ public:
                       const QString& driver = QLatin1String(SqliteDriver));
     // A data source on the MariaDB test server of scripts/lib/mariadb.sh, on its
     // database or the one named; false (nothing written) when
-    // TOLVANE_MARIADB_HOST is not set. Its sessions run with IGNORE_SPACE, so
-    // "sum (x)" with a blank is the aggregate, as other engines read it.
+    // TOLVANE_MARIADB_HOST is not set. Its sessions keep the server's default
+    // SQL mode, as a real warehouse's do.
     bool AddMariaDbDsn(const QString& name, Scope scope = Scope::User, const QString& database = QString(),
                        const QString& driver = QLatin1String(MariaDbDriver));
     void AddMdbDsn(const QString& name, const QString& mdbFile, Scope scope = Scope::User);
