@@ -1,5 +1,5 @@
-// Entry point of the program: the units' start-up, the main window, the message
-// loop, the units' shutdown.
+// Entry point of the program: the units' start-up, the main window and the
+// message loop.
 #include "app/Unit1.h"
 
 #include "mail/Obj_MapiMail.h"
@@ -20,20 +20,14 @@ QStringList Arguments(int argc, char** argv)
 }
 
 // The units' start-up in the order their units come in the program: the mail
-// client, the common functions, the database layer. The application object exists
-// before them here because they read the executable's name through it. The
-// globals of Funciones (the log switch and the empty log) are set up as the
-// program loads, before any of this runs.
+// client, the common functions, the database layer. Only the mail client has
+// work to do here (it reads the registry, so the application object exists
+// first); the globals of Funciones (the log switch and the empty log) and of
+// DBobj (the SQL log and the connection parameters) are set up as the program
+// loads, before any of this runs, and none of the three has shutdown work.
 void StartUnits()
 {
     Obj_MapiMail::StartUp();
-    // The database unit's start-up (DBobj) goes here, after the mail client.
-}
-
-// Shutdown runs in the reverse order; so far no unit has anything to undo.
-void StopUnits()
-{
-    // The database unit's shutdown (DBobj) goes here.
 }
 
 } // namespace
@@ -67,6 +61,5 @@ int main(int argc, char** argv)
         Principal = nullptr;
     }
 
-    StopUnits();
     return exitCode;
 }

@@ -6,7 +6,7 @@ namespace {
 struct Arguments {
     const char* name;
     QStringList arguments; // "{ok}" is a good request, "{dir}" the test's directory
-    QString status; // empty: the request is read and shown
+    QString status;
     QString shownPath;
 };
 
@@ -32,32 +32,28 @@ TEST_P(ArgumentTest, FindsTheRequest)
         arguments << Expand(argument);
     Ventana v(arguments);
 
-    // An empty status in the table means the request was read and shown.
-    if (GetParam().status.isEmpty())
-        EXPECT_TRUE(RequestShown(v.Status())) << v.Status().toStdString();
-    else
-        EXPECT_EQ(v.Status(), GetParam().status);
+    EXPECT_EQ(v.Status(), GetParam().status);
     EXPECT_EQ(v.w->archivoRequest->text(), Expand(GetParam().shownPath));
-    EXPECT_EQ(v.w->alias->text(), GetParam().status.isEmpty() ? QStringLiteral("ok") : QString());
+    EXPECT_EQ(v.w->alias->text(), GetParam().status == NoConecto ? QStringLiteral("ok") : QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, ArgumentTest,
     ::testing::Values(
-        Arguments{"UpperCase", {"/REQUEST={ok}"}, "", "{ok}"},
-        Arguments{"LowerCaseName", {"/request={ok}"}, "", "{ok}"},
-        Arguments{"MixedCaseName", {"/ReQuEsT={ok}"}, "", "{ok}"},
-        Arguments{"LastOneWins", {"/REQUEST={dir}/falta.xml", "/REQUEST={ok}"}, "", "{ok}"},
+        Arguments{"UpperCase", {"/REQUEST={ok}"}, NoConecto, "{ok}"},
+        Arguments{"LowerCaseName", {"/request={ok}"}, NoConecto, "{ok}"},
+        Arguments{"MixedCaseName", {"/ReQuEsT={ok}"}, NoConecto, "{ok}"},
+        Arguments{"LastOneWins", {"/REQUEST={dir}/falta.xml", "/REQUEST={ok}"}, NoConecto, "{ok}"},
         Arguments{"LastOneWinsEvenWhenMissing", {"/REQUEST={ok}", "/request={dir}/falta.xml"},
                   NoExiste, "{dir}/falta.xml"},
-        Arguments{"EmptyArgumentsSkipped", {"", "/REQUEST={ok}", ""}, "", "{ok}"},
-        Arguments{"EmptyArgumentsBetween", {"/REQUEST={dir}/falta.xml", "", "/REQUEST={ok}"}, "", "{ok}"},
-        Arguments{"OtherArgumentsIgnored", {"-platform", "x", "/REQUEST={ok}", "/OTRO=1"}, "", "{ok}"},
-        Arguments{"PathKeepsItsLetters", {"/request={dir}/Pedido.Xml"}, "", "{dir}/Pedido.Xml"},
+        Arguments{"EmptyArgumentsSkipped", {"", "/REQUEST={ok}", ""}, NoConecto, "{ok}"},
+        Arguments{"EmptyArgumentsBetween", {"/REQUEST={dir}/falta.xml", "", "/REQUEST={ok}"}, NoConecto, "{ok}"},
+        Arguments{"OtherArgumentsIgnored", {"-platform", "x", "/REQUEST={ok}", "/OTRO=1"}, NoConecto, "{ok}"},
+        Arguments{"PathKeepsItsLetters", {"/request={dir}/Pedido.Xml"}, NoConecto, "{dir}/Pedido.Xml"},
         Arguments{"PathInOtherCaseIsAnotherFile", {"/REQUEST={dir}/PEDIDO.XML"}, NoExiste,
                   "{dir}/PEDIDO.XML"},
-        Arguments{"LinkToTheRequest", {"/REQUEST={dir}/enlace.xml"}, "", "{dir}/enlace.xml"},
-        Arguments{"QuotesAroundThePathAreDropped", {"/REQUEST=\"{ok}\""}, "", "{ok}"}),
+        Arguments{"LinkToTheRequest", {"/REQUEST={dir}/enlace.xml"}, NoConecto, "{dir}/enlace.xml"},
+        Arguments{"QuotesAroundThePathAreDropped", {"/REQUEST=\"{ok}\""}, NoConecto, "{ok}"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

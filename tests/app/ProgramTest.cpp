@@ -3,6 +3,8 @@
 // open until it is closed (here the test ends it).
 #include "VentanaFixture.h"
 
+#include "platform/RegistryFile.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -19,6 +21,7 @@ class ProgramTest : public VentanaTest, public ::testing::WithParamInterface<Run
 TEST_P(ProgramTest, ShowsTheStatusTextAndWaits)
 {
     Escribir(QStringLiteral("malo.xml"), "<Request>");
+    Escribir(QStringLiteral("pedido año ñ.xml"), "<Request>");
     QStringList arguments;
     for (QString argument : GetParam().arguments)
         arguments << argument.replace(QStringLiteral("{dir}"), dir.path());
@@ -51,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, ProgramTest,
     ::testing::Values(Run{"NoArguments", {}, SinParametro},
                       Run{"EmptyArgumentsAndLowerCaseName", {"", "/request={dir}/falta.xml", ""}, NoExiste},
-                      Run{"NotWellFormed", {"/REQUEST={dir}/malo.xml"}, NoValido}),
+                      Run{"NotWellFormed", {"/REQUEST={dir}/malo.xml"}, NoValido},
+                      // Found, so the argument's bytes were read as the file name's.
+                      Run{"PathWithBlanksAndAccents", {"/REQUEST={dir}/pedido año ñ.xml"}, NoValido}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "VentanaFixture.h"
 
 #include <QDir>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +29,8 @@ protected:
         QFile::link(Path(QStringLiteral("falta.xml")), Path(QStringLiteral("roto.xml")));
         QFile::link(Path(QStringLiteral("carpeta.xml")), Path(QStringLiteral("enlace-carpeta.xml")));
         QFile::link(Path(QStringLiteral("malo.xml")), Path(QStringLiteral("enlace-malo.xml")));
+        // Reading a pipe with no writer would never end.
+        ASSERT_EQ(mkfifo(QFile::encodeName(Path(QStringLiteral("tuberia.xml"))).constData(), 0600), 0);
     }
     QString Expand(QString text) const { return text.replace(QStringLiteral("{dir}"), dir.path()); }
 };
@@ -71,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"LinkToDirectory", {"/REQUEST={dir}/enlace-carpeta.xml"}, NoExiste,
                 "{dir}/enlace-carpeta.xml"},
         Failure{"LinkToBadFile", {"/REQUEST={dir}/enlace-malo.xml"}, NoValido, "{dir}/enlace-malo.xml"},
+        Failure{"Pipe", {"/REQUEST={dir}/tuberia.xml"}, NoExiste, "{dir}/tuberia.xml"},
+        Failure{"Device", {"/REQUEST=/dev/zero"}, NoExiste, "/dev/zero"},
         Failure{"LetterCaseOfThePathCounts", {"/REQUEST={dir}/MALO.XML"}, NoExiste, "{dir}/MALO.XML"},
         Failure{"PathCutAtItsOwnEquals", {"/REQUEST={dir}/a=b.xml"}, NoExiste, "{dir}/a"},
         Failure{"RelativeMissing", {"/REQUEST=no-such-request.xml"}, NoExiste, "no-such-request.xml"},

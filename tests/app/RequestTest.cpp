@@ -21,7 +21,7 @@ TEST_F(RequestTest, ShowsEveryValueOfAGoodRequest)
     MessageBoxSpy spy;
     Ventana v({QStringLiteral("/REQUEST=") + path});
 
-    EXPECT_TRUE(RequestShown(v.Status())) << v.Status().toStdString();
+    EXPECT_EQ(v.Status(), NoConecto);
     EXPECT_EQ(v.w->archivoRequest->text(), path);
     EXPECT_EQ(v.w->alias->text(), QStringLiteral("almacen"));
     EXPECT_EQ(v.w->consignatario->text(), QStringLiteral("Peña & Cía"));
@@ -40,7 +40,7 @@ TEST_F(RequestTest, RootWithNoneOfTheValuesGetsTheDefaultDates)
     Ventana v({QStringLiteral("/REQUEST=") + path});
     const QDate today = QDate::currentDate();
 
-    EXPECT_TRUE(RequestShown(v.Status())) << v.Status().toStdString();
+    EXPECT_EQ(v.Status(), NoConecto);
     EXPECT_EQ(v.w->alias->text(), QString());
     EXPECT_EQ(v.w->consignatario->text(), QString());
     EXPECT_EQ(v.w->cliente->text(), QString());
@@ -92,7 +92,7 @@ TEST_P(RequestDatesTest, ReadOrFallBack)
 
     EXPECT_EQ(v.w->desde->Text(), desde);
     EXPECT_EQ(v.w->hasta->Text(), hasta);
-    EXPECT_TRUE(RequestShown(v.Status())) << v.Status().toStdString();
+    EXPECT_EQ(v.Status(), NoConecto);
     EXPECT_TRUE(spy.shown().isEmpty());
 }
 

@@ -5,7 +5,6 @@
 #include "platform/CommandLine.h"
 #include "platform/FormatSettings.h"
 #include "platform/MaskEdit.h"
-#include "platform/RegistryFile.h"
 #include "platform/StatusBar.h"
 #include "tests/support/MessageBoxSpy.h"
 
@@ -32,13 +31,6 @@ inline const QString NoValido = QStringLiteral("Archivo Request No es Valido");
 // data source, so that is where the window stops.
 inline const QString NoConecto = QStringLiteral("No conecto a Base de Datos");
 inline const QString FechaVacia = QStringLiteral("  /  /    ");
-
-// The request was read and shown: the status panel holds none of the three
-// request texts (what follows, the database, may put its own there).
-inline bool RequestShown(const QString& status)
-{
-    return status != SinParametro && status != NoExiste && status != NoValido;
-}
 
 class Ventana {
 public:
@@ -73,17 +65,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        // Whatever the window touches in the registry stays in this test's directory.
-        qputenv(RegistryFile::DirectoryVariable, dir.filePath(QStringLiteral("registry")).toLocal8Bit());
         saved = FormatSettings();
         FormatSettings().ShortDateFormat = QStringLiteral("dd/MM/yyyy");
         FormatSettings().DateSeparator = u'/';
     }
-    void TearDown() override
-    {
-        FormatSettings() = saved;
-        qunsetenv(RegistryFile::DirectoryVariable);
-    }
+    void TearDown() override { FormatSettings() = saved; }
 
     QString Path(const QString& name) const { return dir.filePath(name); }
 
