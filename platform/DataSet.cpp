@@ -149,9 +149,12 @@ void TDataSet::SetActive(bool value)
         if (state_ == dsInsert || state_ == dsEdit)
             Cancel();
         state_ = dsInactive;
-        fields_.Clear();
+        closedFields_ = fields_.Release();
         values_.clear();
-        values_.shrink_to_fit();
+        // A large result gives its memory back; a small one keeps it for the
+        // next opening.
+        if (values_.capacity() > 4096)
+            values_.shrink_to_fit();
         rowCount_ = rowsRead_ = 0;
         current_ = -1;
         eof_ = bof_ = true;
@@ -178,13 +181,34 @@ void TDataSet::SetActive(bool value)
     }
 }
 
+// The fields of the definitions; those of the last opening serve again when the
+// definitions are the same.
 void TDataSet::CreateFields()
 {
+    if (FieldsMatchDefs(closedFields_)) {
+        fields_.Adopt(std::move(closedFields_));
+        closedFields_.clear();
+        return;
+    }
+    closedFields_.clear();
     fields_.Clear();
     for (int i = 0; i < fieldDefs_.Count(); ++i) {
         const TFieldDef* def = fieldDefs_[i];
         fields_.Add(std::make_unique<TField>(this, i, def->Name(), def->DataType(), def->Size()));
     }
+}
+
+bool TDataSet::FieldsMatchDefs(const std::vector<std::unique_ptr<TField>>& fields) const
+{
+    if (int(fields.size()) != fieldDefs_.Count())
+        return false;
+    for (int i = 0; i < fieldDefs_.Count(); ++i) {
+        const TFieldDef* def = fieldDefs_[i];
+        const TField& field = *fields[i];
+        if (field.FieldName() != def->Name() || field.DataType() != def->DataType() || field.Size() != def->Size())
+            return false;
+    }
+    return true;
 }
 
 // Puts the dataset on its first row: for a source of rows, the first row read.

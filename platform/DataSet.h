@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <utility>
 #include <vector>
 
 enum TFieldType {
@@ -159,6 +160,9 @@ public:
 
     void Clear() { fields_.clear(); }
     TField* Add(std::unique_ptr<TField> field);
+    // Takes every field out (the list is left empty), or puts such a list back.
+    std::vector<std::unique_ptr<TField>> Release() { return std::exchange(fields_, {}); }
+    void Adopt(std::vector<std::unique_ptr<TField>> fields) { fields_ = std::move(fields); }
 
 private:
     std::vector<std::unique_ptr<TField>> fields_;
@@ -237,6 +241,7 @@ protected:
 private:
     void FetchAll();
     void CreateFields();
+    bool FieldsMatchDefs(const std::vector<std::unique_ptr<TField>>& fields) const;
     void CheckActive() const;
     void CheckBrowseMode();
     void StartRows();
@@ -256,6 +261,7 @@ private:
     qsizetype rowsRead_ = 0;   // rows read from the source (forward-only count)
     std::vector<TFieldValue> values_;
     std::vector<TFieldValue> editBackup_;
+    std::vector<std::unique_ptr<TField>> closedFields_; // kept for a reopening with the same fields
     int disabledControls_ = 0;
 };
 

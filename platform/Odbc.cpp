@@ -144,6 +144,10 @@ struct StatementState {
 struct ConnectionState {
     SQLHDBC handle = SQL_NULL_HDBC;
     bool open = false;
+    // The driver has no wide entry points and takes and gives UTF-8 text: its
+    // statements go to it in UTF-8 directly, instead of through the driver
+    // manager's conversion of wide text into the locale's character set.
+    bool utf8Driver = false;
     std::vector<StatementState*> statements;
 
     void ReleaseStatements() noexcept
@@ -229,6 +233,14 @@ void Connection::Open(const QString& connectionString)
                                SQLSMALLINT(std::size(completed)), &completedLength, SQL_DRIVER_NOPROMPT),
              "SQLDriverConnect");
     d->open = true;
+    // SQLite keeps its text in UTF-8, and its driver here has only the 8-bit
+    // functions, which take and give that text as it is.
+    // A driver that cannot name its engine is taken as one of the others.
+    try {
+        d->utf8Driver = DbmsName().compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+    } catch (const Error&) {
+        d->utf8Driver = false;
+    }
 }
 
 void Connection::Close() noexcept
@@ -331,7 +343,9 @@ QString Connection::CurrentCatalog() const
 struct Statement::Impl : StatementState {
     bool cursorOpen = false;
     bool narrowText = false; // the driver gives text only in its own 8-bit form
+    bool utf8Statements = false; // statements go to the driver in UTF-8
     std::vector<SQLWCHAR> buffer = std::vector<SQLWCHAR>(1024);
+    std::vector<char> narrowBuffer = std::vector<char>(2048);
 
     ~Impl()
     {
@@ -367,6 +381,7 @@ Statement::Statement(Connection& connection) : d(std::make_unique<Impl>())
         throw EDatabaseError(QStringLiteral("The connection is not open"));
     connection.d->Check(SQLAllocHandle(SQL_HANDLE_STMT, connection.d->handle, &d->handle), "SQLAllocHandle");
     d->owner = connection.d.get();
+    d->narrowText = d->utf8Statements = connection.d->utf8Driver;
     connection.d->statements.push_back(d.get());
 }
 
@@ -378,7 +393,13 @@ bool Statement::ExecDirect(const QString& sql)
 {
     d->CheckLive();
     CloseCursor();
-    SQLRETURN rc = SQLExecDirectW(d->handle, const_cast<SQLWCHAR*>(ToWide(sql)), SQLINTEGER(sql.size()));
+    SQLRETURN rc;
+    if (d->utf8Statements) {
+        QByteArray text = sql.toUtf8();
+        rc = SQLExecDirect(d->handle, reinterpret_cast<SQLCHAR*>(text.data()), SQLINTEGER(text.size()));
+    } else {
+        rc = SQLExecDirectW(d->handle, const_cast<SQLWCHAR*>(ToWide(sql)), SQLINTEGER(sql.size()));
+    }
     // A searched UPDATE or DELETE that touches no row answers SQL_NO_DATA.
     if (rc != SQL_NO_DATA)
         d->Check(rc, "SQLExecDirect");
@@ -401,10 +422,11 @@ void Statement::Tables(const QString& catalog, const QString& tableTypes)
 
 void Statement::DescribeColumns()
 {
-    columns_.clear();
     SQLSMALLINT count = 0;
     d->Check(SQLNumResultCols(d->handle, &count), "SQLNumResultCols");
-    columns_.reserve(count);
+    // A statement run again often gives the same columns: their names are kept
+    // rather than made anew.
+    columns_.resize(count);
     for (SQLSMALLINT i = 1; i <= count; ++i) {
         SQLWCHAR name[256];
         SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
@@ -412,13 +434,15 @@ void Statement::DescribeColumns()
         d->Check(SQLDescribeColW(d->handle, i, name, SQLSMALLINT(std::size(name)), &nameLength, &type, &size,
                                  &digits, &nullable),
                  "SQLDescribeCol");
-        Column column;
-        column.Name = FromWide(name, qMin<qsizetype>(nameLength, std::size(name) - 1));
+        Column& column = columns_[i - 1];
+        const QStringView described(reinterpret_cast<const QChar*>(name),
+                                    qMin<qsizetype>(nameLength, std::size(name) - 1));
+        if (column.Name != described)
+            column.Name = described.toString();
         column.SqlType = type;
         column.Size = size;
         column.DecimalDigits = digits;
         column.Nullable = nullable != SQL_NO_NULLS;
-        columns_.push_back(std::move(column));
     }
 }
 
@@ -440,6 +464,11 @@ bool Statement::Fetch()
         return false;
     d->Check(rc, "SQLFetch");
     return true;
+}
+
+bool Statement::IsOn(const Connection& connection) const
+{
+    return d && d->handle != SQL_NULL_HSTMT && d->owner == connection.d.get() && connection.d->open;
 }
 
 void Statement::CloseCursor() noexcept
@@ -529,11 +558,13 @@ bool Statement::GetText(int column, QString& out)
 
 bool Statement::GetNarrowText(int column, QString& out)
 {
-    QByteArray bytes;
-    char buffer[8192];
+    // The pieces of a long value gather in the buffer, which grows to hold it.
+    auto& buffer = d->narrowBuffer;
+    qsizetype filled = 0;
     for (bool first = true;; first = false) {
         SQLLEN indicator = 0;
-        SQLRETURN rc = SQLGetData(d->handle, SQLUSMALLINT(column + 1), SQL_C_CHAR, buffer, sizeof(buffer),
+        const SQLLEN room = SQLLEN(buffer.size()) - filled;
+        SQLRETURN rc = SQLGetData(d->handle, SQLUSMALLINT(column + 1), SQL_C_CHAR, buffer.data() + filled, room,
                                   &indicator);
         if (rc == SQL_NO_DATA && !first)
             break;
@@ -542,12 +573,15 @@ bool Statement::GetNarrowText(int column, QString& out)
             out.clear();
             return false;
         }
-        const bool truncated = indicator == SQL_NO_TOTAL || indicator >= SQLLEN(sizeof(buffer));
-        bytes.append(buffer, truncated ? qsizetype(sizeof(buffer)) - 1 : qsizetype(indicator));
-        if (!truncated)
+        const bool truncated = indicator == SQL_NO_TOTAL || indicator >= room;
+        if (!truncated) {
+            filled += qsizetype(indicator);
             break;
+        }
+        filled += qsizetype(room) - 1; // the piece ends in a terminating NUL
+        buffer.resize(buffer.size() * 2);
     }
-    out = QString::fromUtf8(bytes);
+    out = QString::fromUtf8(buffer.data(), filled);
     return true;
 }
 

@@ -110,6 +110,7 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     // Runs the text; true when it produced a result set (read it with Fetch).
+    // Running again on the same statement closes the previous result first.
     bool ExecDirect(const QString& sql);
     // Lists tables of a catalog (all catalogs when empty) through SQLTables; the
     // result has the ODBC columns TABLE_CAT, TABLE_SCHEM, TABLE_NAME, TABLE_TYPE, REMARKS.
@@ -119,6 +120,9 @@ public:
     const std::vector<Column>& Columns() const { return columns_; }
     bool Fetch();       // moves to the next row; false at the end
     void CloseCursor() noexcept;
+    // True while the statement's handle lives on that open connection (closing
+    // the connection ends its statements).
+    bool IsOn(const Connection& connection) const;
 
     // Typed reads of a column (0-based) of the current row, each column once per
     // row; false when the value is NULL (out then holds the empty value).

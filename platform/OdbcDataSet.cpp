@@ -150,35 +150,69 @@ int TOdbcDataSet::ExecSQL()
     return rowsAffected_;
 }
 
-void TOdbcDataSet::InternalOpen()
+// True when the field definitions are those that the columns give, so that an
+// opening with the same columns keeps them.
+bool TOdbcDataSet::FieldDefsMatch(const std::vector<Odbc::Column>& columns) const
 {
-    auto statement = std::make_unique<Odbc::Statement>(OdbcHandle());
-    if (!statement->ExecDirect(SQLText()))
-        RaiseError(QStringLiteral("The statement does not return a result set"));
-    FieldDefs().Clear();
-    plan_ = std::make_unique<TOdbcReadPlan>();
-    const auto& columns = statement->Columns();
-    for (int i = 0; i < int(columns.size()); ++i) {
+    const TFieldDefs& defs = FieldDefs();
+    if (defs.Count() != int(columns.size()))
+        return false;
+    for (int i = 0; i < defs.Count(); ++i) {
+        const TFieldDef* def = defs[i];
         const Odbc::Column& column = columns[i];
         const TFieldType type = FieldTypeOf(column);
-        const int size = ValueKindOf(type) == TValueKind::Text ? int(qMin<quint64>(column.Size, INT_MAX)) : 0;
-        FieldDefs().Add(UniqueName(FieldDefs(), column.Name, i), type, size);
-        plan_->columns.push_back(ReadKindOf(column));
+        if (def->Name() != column.Name || column.Name.isEmpty() || def->DataType() != type
+            || def->Size() != SizeOf(column, type))
+            return false;
     }
-    statement_ = std::move(statement);
+    return true;
+}
+
+int TOdbcDataSet::SizeOf(const Odbc::Column& column, TFieldType type)
+{
+    return ValueKindOf(type) == TValueKind::Text ? int(qMin<quint64>(column.Size, INT_MAX)) : 0;
+}
+
+void TOdbcDataSet::InternalOpen()
+{
+    // One statement serves every opening on the same connection: making and
+    // freeing a handle each time costs more than running a small statement.
+    Odbc::Connection& connection = OdbcHandle();
+    if (!statement_ || !statement_->IsOn(connection))
+        statement_ = std::make_unique<Odbc::Statement>(connection);
+    if (!statement_->ExecDirect(SQLText())) {
+        statement_->CloseCursor();
+        RaiseError(QStringLiteral("The statement does not return a result set"));
+    }
+    const auto& columns = statement_->Columns();
+    if (!plan_)
+        plan_ = std::make_unique<TOdbcReadPlan>();
+    plan_->columns.clear();
+    for (const Odbc::Column& column : columns)
+        plan_->columns.push_back(ReadKindOf(column));
+    if (!FieldDefsMatch(columns)) {
+        FieldDefs().Clear();
+        for (int i = 0; i < int(columns.size()); ++i) {
+            const Odbc::Column& column = columns[i];
+            const TFieldType type = FieldTypeOf(column);
+            FieldDefs().Add(UniqueName(FieldDefs(), column.Name, i), type, SizeOf(column, type));
+        }
+    }
     SetUniDirectional(ReadsForwardOnly());
 }
 
 void TOdbcDataSet::InternalClose()
 {
-    statement_.reset();
-    plan_.reset();
+    // The statement stays for the next opening; only its result goes.
+    if (statement_)
+        statement_->CloseCursor();
 }
 
 void TOdbcDataSet::SourceExhausted()
 {
-    // Every row is read: the statement goes, so the connection is free for others.
-    statement_.reset();
+    // Every row is read: the result is closed, so the connection is free for others.
+    if (statement_)
+        statement_->CloseCursor();
 }
 
 bool TOdbcDataSet::FetchRow(TFieldValue* values)

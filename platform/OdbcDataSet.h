@@ -42,6 +42,9 @@ protected:
     void SourceExhausted() override;
 
 private:
+    bool FieldDefsMatch(const std::vector<Odbc::Column>& columns) const;
+    static int SizeOf(const Odbc::Column& column, TFieldType type);
+
     QStringList sql_;
     std::unique_ptr<Odbc::Statement> statement_;
     std::unique_ptr<TOdbcReadPlan> plan_;
