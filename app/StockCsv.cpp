@@ -40,8 +40,10 @@ bool AllZeros(const std::string& digits)
 // Text of a number that fits in ASCII, right-aligned to the width.
 void AppendAligned(QString& out, const char* text, qsizetype length, int width)
 {
-    for (qsizetype i = length; i < width; ++i)
-        out += u' ';
+    static constexpr char Blanks[] = "                ";
+    constexpr qsizetype BlankCount = sizeof Blanks - 1;
+    for (qsizetype missing = width - length; missing > 0; missing -= BlankCount)
+        out += QLatin1StringView(Blanks, qMin(missing, BlankCount));
     out += QLatin1StringView(text, length);
 }
 
@@ -82,10 +84,10 @@ void AppendText(QString& out, const QString& text)
     out += text;
 }
 
-void AppendTwoDigits(QString& out, int value)
+void PutTwoDigits(char16_t* out, int value)
 {
-    out += QChar(u'0' + value / 10);
-    out += QChar(u'0' + value % 10);
+    out[0] = char16_t(u'0' + value / 10);
+    out[1] = char16_t(u'0' + value % 10);
 }
 
 // "dd/MM/yyyy" with the process-wide date separator, written without going
@@ -93,16 +95,19 @@ void AppendTwoDigits(QString& out, int value)
 void AppendDate(QString& out, TDateTime value)
 {
     const QDate date = DateTimeConv::ToQDate(value);
-    const QChar separator = FormatSettings().DateSeparator;
-    AppendTwoDigits(out, date.day());
-    out += separator;
-    AppendTwoDigits(out, date.month());
-    out += separator;
+    const char16_t separator = FormatSettings().DateSeparator.unicode();
     const int year = date.year();
+    char16_t text[10];
+    PutTwoDigits(text, date.day());
+    text[2] = separator;
+    PutTwoDigits(text + 3, date.month());
+    text[5] = separator;
     if (year >= 0 && year <= 9999) {
-        AppendTwoDigits(out, year / 100);
-        AppendTwoDigits(out, year % 100);
+        PutTwoDigits(text + 6, year / 100);
+        PutTwoDigits(text + 8, year % 100);
+        out += QStringView(text, 10);
     } else {
+        out += QStringView(text, 6);
         out += FormatDateTime(QStringLiteral("yyyy"), value);
     }
 }

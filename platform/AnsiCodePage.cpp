@@ -84,22 +84,32 @@ namespace AnsiCodePage {
 
 QByteArray Encode(const QString& text)
 {
-    QByteArray result;
-    result.reserve(text.size());
+    // Nearly every character has its own byte: those are written straight into
+    // a result of the text's length, up to the first one that has none.
+    const qsizetype length = text.size();
+    const char16_t* characters = reinterpret_cast<const char16_t*>(text.utf16());
+    QByteArray result(length, Qt::Uninitialized);
+    char* out = result.data();
+    qsizetype i = 0;
+    while (i < length && DirectByte(characters[i], out[i]))
+        ++i;
+    if (i == length)
+        return result;
+    result.truncate(i);
     thread_local Transliterator transliterator;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (; i < length; ++i) {
         char byte;
-        const char16_t c = text.at(i).unicode();
+        const char16_t c = characters[i];
         if (DirectByte(c, byte)) {
             result.append(byte);
             continue;
         }
         // A surrogate pair is one character: transliterate both halves together.
-        qsizetype length = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            length = 2;
-        result.append(transliterator.Convert(text.mid(i, length)));
-        i += length - 1;
+        qsizetype width = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < length && QChar::isLowSurrogate(characters[i + 1]))
+            width = 2;
+        result.append(transliterator.Convert(text.mid(i, width)));
+        i += width - 1;
     }
     return result;
 }

@@ -342,6 +342,7 @@ QString Connection::CurrentCatalog() const
 
 struct Statement::Impl : StatementState {
     bool cursorOpen = false;
+    bool mayHoldResult = false; // something ran since the last SQL_CLOSE
     bool narrowText = false; // the driver gives text only in its own 8-bit form
     bool utf8Statements = false; // statements go to the driver in UTF-8
     std::vector<SQLWCHAR> buffer = std::vector<SQLWCHAR>(1024);
@@ -394,6 +395,7 @@ bool Statement::ExecDirect(const QString& sql)
     d->CheckLive();
     CloseCursor();
     SQLRETURN rc;
+    d->mayHoldResult = true;
     if (d->utf8Statements) {
         QByteArray text = sql.toUtf8();
         rc = SQLExecDirect(d->handle, reinterpret_cast<SQLCHAR*>(text.data()), SQLINTEGER(text.size()));
@@ -412,6 +414,7 @@ void Statement::Tables(const QString& catalog, const QString& tableTypes)
 {
     d->CheckLive();
     CloseCursor();
+    d->mayHoldResult = true;
     SQLWCHAR* catalogText = catalog.isEmpty() ? nullptr : const_cast<SQLWCHAR*>(ToWide(catalog));
     d->Check(SQLTablesW(d->handle, catalogText, SQLSMALLINT(catalog.size()), nullptr, 0, nullptr, 0,
                         const_cast<SQLWCHAR*>(ToWide(tableTypes)), SQLSMALLINT(tableTypes.size())),
@@ -419,6 +422,15 @@ void Statement::Tables(const QString& catalog, const QString& tableTypes)
     DescribeColumns();
     d->cursorOpen = true;
 }
+
+namespace {
+// One column's description; the name in wide text, or in UTF-8 from a driver
+// that gives only that (sparing the driver manager's conversion).
+struct Described {
+    SQLSMALLINT type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+};
+} // namespace
 
 void Statement::DescribeColumns()
 {
@@ -428,21 +440,32 @@ void Statement::DescribeColumns()
     // rather than made anew.
     columns_.resize(count);
     for (SQLSMALLINT i = 1; i <= count; ++i) {
-        SQLWCHAR name[256];
-        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        d->Check(SQLDescribeColW(d->handle, i, name, SQLSMALLINT(std::size(name)), &nameLength, &type, &size,
-                                 &digits, &nullable),
-                 "SQLDescribeCol");
+        Described described;
+        SQLSMALLINT nameLength = 0;
         Column& column = columns_[i - 1];
-        const QStringView described(reinterpret_cast<const QChar*>(name),
-                                    qMin<qsizetype>(nameLength, std::size(name) - 1));
-        if (column.Name != described)
-            column.Name = described.toString();
-        column.SqlType = type;
-        column.Size = size;
-        column.DecimalDigits = digits;
-        column.Nullable = nullable != SQL_NO_NULLS;
+        if (d->utf8Statements) {
+            SQLCHAR name[1024];
+            d->Check(SQLDescribeCol(d->handle, i, name, SQLSMALLINT(std::size(name)), &nameLength, &described.type,
+                                    &described.size, &described.digits, &described.nullable),
+                     "SQLDescribeCol");
+            const QByteArrayView bytes(reinterpret_cast<const char*>(name),
+                                       qMin<qsizetype>(nameLength, std::size(name) - 1));
+            if (!QAnyStringView::equal(column.Name, QUtf8StringView(bytes)))
+                column.Name = QString::fromUtf8(bytes);
+        } else {
+            SQLWCHAR name[256];
+            d->Check(SQLDescribeColW(d->handle, i, name, SQLSMALLINT(std::size(name)), &nameLength, &described.type,
+                                     &described.size, &described.digits, &described.nullable),
+                     "SQLDescribeCol");
+            const QStringView text(reinterpret_cast<const QChar*>(name),
+                                   qMin<qsizetype>(nameLength, std::size(name) - 1));
+            if (column.Name != text)
+                column.Name = text.toString();
+        }
+        column.SqlType = described.type;
+        column.Size = described.size;
+        column.DecimalDigits = described.digits;
+        column.Nullable = described.nullable != SQL_NO_NULLS;
     }
 }
 
@@ -473,10 +496,14 @@ bool Statement::IsOn(const Connection& connection) const
 
 void Statement::CloseCursor() noexcept
 {
-    if (d && d->handle != SQL_NULL_HSTMT)
+    if (!d)
+        return;
+    // Closing costs the driver some work even with nothing open, and a
+    // statement is closed before each run and again when its rows are read.
+    if (d->handle != SQL_NULL_HSTMT && d->mayHoldResult)
         SQLFreeStmt(d->handle, SQL_CLOSE);
-    if (d)
-        d->cursorOpen = false;
+    d->mayHoldResult = false;
+    d->cursorOpen = false;
 }
 
 bool Statement::GetInt64(int column, qint64& out)
