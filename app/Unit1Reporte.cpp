@@ -8,6 +8,7 @@
 #include "db/DBobj.h"
 #include "db/ImpQuery.h"
 #include "platform/DataSet.h"
+#include "platform/Exceptions.h"
 
 #include <QObject>
 #include <QTimer>
@@ -75,6 +76,38 @@ struct Columnas {
     TField* bl;
 };
 
+// The report reads inside one transaction: all its statements see the
+// warehouse at one moment, and an engine such as SQLite takes its read lock
+// once rather than once a statement. It ends (nothing was written) when the
+// report is done or has failed, so no lock outlives it. A connection that
+// cannot open a transaction reads as before.
+class LecturaUnica {
+public:
+    explicit LecturaUnica(DBConn& base) : base_(base)
+    {
+        try {
+            base_.BeginTransaction();
+            activa_ = true;
+        } catch (const EDatabaseError&) {
+        }
+    }
+    ~LecturaUnica()
+    {
+        if (!activa_)
+            return;
+        try {
+            base_.EndTransaction();
+        } catch (const EDatabaseError&) {
+        }
+    }
+    LecturaUnica(const LecturaUnica&) = delete;
+    LecturaUnica& operator=(const LecturaUnica&) = delete;
+
+private:
+    DBConn& base_;
+    bool activa_ = false;
+};
+
 } // namespace
 
 void TPrincipal::FaseDos(const QString& ValorAlias)
@@ -104,6 +137,8 @@ void TPrincipal::Timer1Timer(QObject* /*Sender*/)
     const QString Archivo_Destino = StockCsv::FileName(Now());
     QStringList l;
 
+    std::optional<LecturaUnica> lectura;
+    lectura.emplace(*Base);
     const QString consignatarioSql =
         ValorConsignatario.isEmpty() ? QString() : Cons->StrQuoted(ValorConsignatario, true, true);
     const QString clienteSql = ValorCliente.isEmpty() ? QString() : Cons->StrQuoted(ValorCliente, true, true);
@@ -142,6 +177,7 @@ void TPrincipal::Timer1Timer(QObject* /*Sender*/)
             l << StockCsv::Line(linea);
         Cons->Next();
     }
+    lectura.reset(); // every statement has run
 
     ReportFile::Save(l, StockCsv::DestinationPath(DirectorioDestino, Archivo_Destino));
     reporteEscrito = true;
