@@ -123,7 +123,7 @@ QString HeaderLine()
 QString Line(const TStockLine& line)
 {
     QString text;
-    text.reserve(320);
+    text.reserve(256); // most lines are shorter; the few longer ones grow
     const QChar sep = u';';
     AppendFixed(text, line.Movimiento, 0, 15);
     text += sep;
