@@ -42,6 +42,20 @@ protected:
 
     QStringList Reportes() const { return QDir(salida).entryList(QDir::Files | QDir::Hidden); }
 
+    // True when another program can take the warehouse file for writing, that is
+    // when no reader holds it; the text of the refusal otherwise.
+    QString EscrituraRechazada() const
+    {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {warehouse->Dir() + QStringLiteral("/warehouse.db"),
+                                                 QStringLiteral("BEGIN EXCLUSIVE; ROLLBACK;")});
+        if (!sqlite.waitForFinished(30000))
+            return QStringLiteral("sqlite3 did not finish");
+        if (sqlite.exitStatus() != QProcess::NormalExit || sqlite.exitCode() != 0)
+            return QString::fromUtf8(sqlite.readAllStandardError()) + QStringLiteral(" (sqlite3 failed)");
+        return QString();
+    }
+
     WarehouseFixture* warehouse = nullptr;
     QString salida;
 };
@@ -84,6 +98,8 @@ TEST_P(ReportErrorTest, ShowsTheErrorWritesNothingAndStaysOpen)
     EXPECT_EQ(spy.shown().first().icon, QMessageBox::Critical);
     EXPECT_TRUE(spy.shown().first().text.contains(message)) << spy.shown().first().text.toStdString();
     EXPECT_TRUE(v.w->isVisible());
+    // The window and its connection stay, but the report's reading has ended.
+    EXPECT_EQ(EscrituraRechazada(), QString());
     EXPECT_FALSE(v.w->Timer1->isActive()) << "the report runs once";
     EXPECT_TRUE(Reportes().isEmpty());
     EXPECT_EQ(QFileInfo::exists(directorio), directorio == salida) << "no directory is made for the report";
