@@ -353,6 +353,37 @@ TEST_P(OdbcQueryTest, TableNamesWithoutSystemTables)
     }
 }
 
+// A query opened again and again keeps working whatever changed in between: the
+// connection closed and reopened, or the columns' names, types or number.
+TEST_P(OdbcQueryTest, ReopensAfterReconnectingAndWithOtherColumns)
+{
+    const QString table = Table("reopen");
+    Run({QStringLiteral("DROP TABLE IF EXISTS ") + table,
+         QStringLiteral("CREATE TABLE %1 (a integer, b varchar(10))").arg(table),
+         QStringLiteral("INSERT INTO %1 VALUES (7, 'siete')").arg(table)});
+    auto query = kit->Query(QStringLiteral("SELECT a, b FROM %1").arg(table));
+    const auto reads = [&](const QString& sql) {
+        query->Close();
+        query->SQL() = QStringList{sql.arg(table)};
+        query->Open();
+        QStringList values;
+        for (int i = 0; i < query->Fields().Count(); ++i)
+            values << query->Fields()[i]->FieldName() + QLatin1Char('=') + query->Fields()[i]->AsString();
+        return values.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(reads(QStringLiteral("SELECT a, b FROM %1")), QStringLiteral("a=7 b=siete"));
+    kit->connection->SetConnected(false);
+    kit->connection->SetConnected(true);
+    EXPECT_EQ(reads(QStringLiteral("SELECT a, b FROM %1")), QStringLiteral("a=7 b=siete"));
+    EXPECT_EQ(reads(QStringLiteral("SELECT b AS a, a AS b FROM %1")), QStringLiteral("a=siete b=7"));
+    EXPECT_EQ(query->FieldByName(QStringLiteral("b"))->AsInteger(), 7);
+    EXPECT_EQ(reads(QStringLiteral("SELECT a, a FROM %1")), QStringLiteral("a=7 a_1=7"));
+    EXPECT_EQ(reads(QStringLiteral("SELECT b FROM %1")), QStringLiteral("b=siete"));
+    EXPECT_EQ(query->FindField(QStringLiteral("a")), nullptr);
+    EXPECT_EQ(reads(QStringLiteral("SELECT a, b FROM %1 WHERE a > 7")), QStringLiteral("a= b="));
+    EXPECT_TRUE(query->Eof());
+}
+
 TEST_P(OdbcQueryTest, ClosedConnectionRefusesToOpen)
 {
     kit->connection->SetConnected(false);
