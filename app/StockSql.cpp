@@ -14,7 +14,21 @@ QString NumberText(double value)
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
         return QString::fromLatin1(buffer, result.ptr - buffer);
     }
-    return QString::number(value, 'g', 15);
+    // The general form writes its exponent as "E", a sign only when negative and
+    // no leading zeros: 1E15, 1.5E-7.
+    QString text = QString::number(value, 'g', 15);
+    const qsizetype e = text.indexOf(u'e');
+    if (e < 0)
+        return text;
+    qsizetype digits = e + 1;
+    QString exponent = text.left(e) + u'E';
+    if (text.at(digits) == u'-')
+        exponent += u'-';
+    if (text.at(digits) == u'-' || text.at(digits) == u'+')
+        ++digits;
+    while (digits < text.size() - 1 && text.at(digits) == u'0')
+        ++digits;
+    return exponent + text.mid(digits);
 }
 
 QStringList StockQuery(const QString& desde, const QString& hasta, const QString& consignatario,

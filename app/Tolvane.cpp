@@ -8,6 +8,7 @@
 #include "platform/TApplication.h"
 
 #include <QStringList>
+#include <QtGlobal>
 
 namespace {
 
@@ -30,12 +31,23 @@ void StartUnits()
     Obj_MapiMail::StartUp();
 }
 
+// With no display to show the window on (a service, a terminal session), the
+// window is made offscreen: the report is written all the same, where Qt would
+// otherwise abort for want of a screen. A platform named by the user stands.
+void ChooseScreen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     // The arguments as given, before Qt takes out the options it knows.
     CommandLine::SetArguments(Arguments(argc, argv));
+    ChooseScreen();
     TApplication application(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
 

@@ -4,6 +4,7 @@
 // the dialect of the database engine.
 #include "db/DBRequest.h"
 #include "db/DBobj.h"
+#include "db/SqlText.h" // Saco_espacios_de_mas is offered with the query object
 #include "platform/DataSet.h"
 #include "platform/TDateTime.h"
 

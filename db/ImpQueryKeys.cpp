@@ -91,12 +91,14 @@ int TImpQuery::ProximoCodigo(const QString& Tabla, int ValorID, const QString& n
     };
 
     if (ValorID != 0) {
-        // Both commands first, then their stamps: a stamp that fails must not
-        // leave the row deleted and the key not re-created.
-        const QString deleted = runCommand(DeleteStatement(Tabla, nombre_clave, ValorID));
-        const QString inserted = runCommand(InsertStatement(Tabla, nombre_clave, ValorID));
-        AfterCommand(deleted);
-        AfterCommand(inserted);
+        // Each command with its own stamp: a delete that went through is stamped
+        // even when the insert after it fails.
+        for (const QStringList& sql : {DeleteStatement(Tabla, nombre_clave, ValorID),
+                                       InsertStatement(Tabla, nombre_clave, ValorID)}) {
+            SetActive(false);
+            GetSql() = sql;
+            ExecSQL();
+        }
         SetActive(false);
         GetSql().clear();
         return ValorID;

@@ -241,6 +241,22 @@ void Connection::Open(const QString& connectionString)
     } catch (const Error&) {
         d->utf8Driver = false;
     }
+    ReadBackslashesLiterally();
+}
+
+// The system writes string literals the standard way, doubling single quotes
+// only. MySQL and MariaDB would otherwise read a backslash in a literal as an
+// escape, so a value ending in "\" breaks the statement and "\'" ends the
+// literal early, letting the rest of the value run as SQL.
+void Connection::ReadBackslashesLiterally()
+{
+    const QString dbms = DbmsName();
+    if (!dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive)
+        && !dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive))
+        return;
+    Statement statement(*this);
+    statement.ExecDirect(
+        QStringLiteral("SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',NO_BACKSLASH_ESCAPES')"));
 }
 
 void Connection::Close() noexcept

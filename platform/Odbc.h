@@ -94,6 +94,7 @@ public:
     QString CurrentCatalog() const; // the database in use; empty where there is none
 
 private:
+    void ReadBackslashesLiterally();
     friend class Statement;
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -19,6 +19,7 @@ struct ReportCase {
     const char* hasta;
     const char* expected;
     bool destinationEmpty = false; // the request names no directory: the current one
+    bool withoutDisplay = false;   // no display and no platform named: the window goes offscreen
 };
 
 // Request dates whose day equals their month read the same under day-first and
@@ -31,6 +32,7 @@ const ReportCase Cases[] = {
     {"NoEntryInPeriod", "", "", "20250101", "20250202", "expected-none.csv"},
     {"NoDestinationWritesIntoCurrentDirectory", "D'Amico Hnos", "", "20260202", "20260303", "expected-consignee.csv",
      true},
+    {"WithoutDisplay", "", "", "20260202", "20260303", "expected-all.csv", false, true},
 };
 
 void PrintTo(const ReportCase& c, std::ostream* os)
@@ -59,7 +61,12 @@ TEST_P(ReportEndToEndTest, WritesTheReportAndCloses)
     WriteRequest(work.path(), request);
 
     QProcess program;
-    program.setProcessEnvironment(warehouse.Environment());
+    QProcessEnvironment environment = warehouse.Environment();
+    if (c.withoutDisplay) {
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QString::fromLatin1(name));
+    }
+    program.setProcessEnvironment(environment);
     program.setWorkingDirectory(c.destinationEmpty ? reports : work.path());
     const QString requestArgument =
         c.destinationEmpty ? u"/REQUEST=../REQUEST.XML"_qs : u"/REQUEST=REQUEST.XML"_qs;

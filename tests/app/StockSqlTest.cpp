@@ -53,12 +53,14 @@ TEST(EntryStatementsTest, ContainersOfAnEntry)
                            u"and mc.ano_mov=0"_qs, u"and mc.contenedor=c.codigo"_qs, u"group by c.numero"_qs}));
 }
 
-TEST(EntryStatementsTest, EntryNumberTextUsesPointAndNoExponent)
+TEST(EntryStatementsTest, EntryNumberTextUsesPointAndTheGeneralForm)
 {
     const std::pair<double, const char*> cases[] = {
         {1005, "1005"}, {0, "0"}, {-3, "-3"}, {1.5, "1.5"}, {0.1, "0.1"},
         {123456789012345.0, "123456789012345"}, {999999999999999.0, "999999999999999"},
-        {1e15, "1e+15"}, {-0.0, "0"}, {2.0 / 3.0, "0.666666666666667"}, {1005.25, "1005.25"},
+        {-0.0, "0"}, {2.0 / 3.0, "0.666666666666667"}, {1005.25, "1005.25"},
+        // past 15 digits, or below 0.0001, the exponent form: "E", no "+", no leading zeros
+        {1e15, "1E15"}, {-2.5e20, "-2.5E20"}, {1e-5, "1E-5"}, {0.0001, "0.0001"}, {1.25e-100, "1.25E-100"},
     };
     for (const auto& [value, expected] : cases) {
         EXPECT_EQ(StockSql::NumberText(value), QString::fromLatin1(expected)) << expected;

@@ -194,9 +194,26 @@ TEST_P(KeyAllocationTest, StampFailureAfterTheInsertKeepsTheKey)
     q.SetValidarUpdate(true);
     EXPECT_THROW(q.ProximoCodigo(QStringLiteral("k"), 0, QStringLiteral("id")), EDatabaseError);
     EXPECT_EQ(Rows(), QStringList({"7:siete", "8:-"}));
-    // A wanted key: both the delete and the insert are done before any stamp.
+    // A wanted key: the delete's own stamp fails, so the insert is left out.
     EXPECT_THROW(q.ProximoCodigo(QStringLiteral("k"), 7, QStringLiteral("id")), EDatabaseError);
-    EXPECT_EQ(Rows(), QStringList({"7:-", "8:-"}));
+    EXPECT_EQ(Rows(), QStringList({"8:-"}));
+}
+
+// A wanted key whose insert is refused: the delete went through and changed the
+// table, so it is stamped; readers must not take their rows for current.
+TEST_P(KeyAllocationTest, RefusedInsertOfAWantedKeyLeavesTheDeleteStamped)
+{
+    if (db->Remote())
+        GTEST_SKIP() << RemoteTakesEveryKey;
+    MakeTable(QStringLiteral(", n integer not null"));
+    Run(QStringLiteral("insert into k (id, name, n) values (7, 'siete', 1)"));
+    Run(QStringLiteral("create table TABLESUPDATE (tabla varchar(100), vigencia varchar(20))"));
+    Run(QStringLiteral("create unique index TABLESUPDATEpx on TABLESUPDATE (tabla)"));
+    TImpQuery q(&db->Connection(), true);
+    q.SetValidarUpdate(true);
+    EXPECT_THROW(q.ProximoCodigo(QStringLiteral("k"), 7, QStringLiteral("id")), EDatabaseError);
+    EXPECT_TRUE(Ids().isEmpty());
+    EXPECT_EQ(Column(QStringLiteral("select tabla from TABLESUPDATE")), QStringList{QStringLiteral("K")});
 }
 
 TEST_P(KeyAllocationTest, StampsOfTheKeyOperations)

@@ -273,6 +273,32 @@ TEST_P(OdbcQueryTest, ExecSqlAnswersRowsChanged)
     EXPECT_EQ(kit->Query(QStringLiteral("DELETE FROM %1 WHERE a = 42").arg(table))->ExecSQL(), 0);
 }
 
+// Literals double their single quotes and nothing else, so a backslash is an
+// ordinary character on every engine and cannot end a literal early.
+TEST_P(OdbcQueryTest, BackslashInLiteralIsAnOrdinaryCharacter)
+{
+    const QString table = Table("backslash");
+    Run({QStringLiteral("DROP TABLE IF EXISTS ") + table,
+         QStringLiteral("CREATE TABLE %1 (name varchar(40))").arg(table),
+         QStringLiteral("INSERT INTO %1 VALUES ('ends in \\'), ('plain')").arg(table)});
+    const struct {
+        const char* literal;
+        int rows;
+    } cases[] = {
+        {"'ends in \\'", 1},
+        {"'\\'' or ''1''=''1'", 0},
+        {"'plain'", 1},
+    };
+    for (const auto& c : cases) {
+        auto query = kit->Query(QStringLiteral("SELECT name FROM %1 WHERE name = %2").arg(table, QLatin1String(c.literal)));
+        query->Open();
+        int rows = 0;
+        for (; !query->Eof(); query->Next())
+            ++rows;
+        EXPECT_EQ(rows, c.rows) << c.literal;
+    }
+}
+
 TEST_P(OdbcQueryTest, MissingFieldRaisesErrorNamingIt)
 {
     auto query = kit->Query(QStringLiteral("SELECT 1 AS uno"));
