@@ -150,11 +150,11 @@ void TDataSet::SetActive(bool value)
             Cancel();
         state_ = dsInactive;
         closedFields_ = fields_.Release();
-        values_.clear();
-        // A large result gives its memory back; a small one keeps it for the
+        rows_.clear();
+        // A large result gives its list back; a small one keeps it for the
         // next opening.
-        if (values_.capacity() > 4096)
-            values_.shrink_to_fit();
+        if (rows_.capacity() > 4096)
+            rows_.shrink_to_fit();
         rowCount_ = rowsRead_ = 0;
         current_ = -1;
         eof_ = bof_ = true;
@@ -173,7 +173,7 @@ void TDataSet::SetActive(bool value)
     } catch (...) {
         state_ = dsInactive;
         fields_.Clear();
-        values_.clear();
+        rows_.clear();
         rowCount_ = rowsRead_ = 0;
         current_ = -1;
         InternalClose();
@@ -222,16 +222,24 @@ void TDataSet::StartRows()
     bof_ = true;
 }
 
+std::unique_ptr<TFieldValue[]> TDataSet::NewRow() const
+{
+    return std::make_unique<TFieldValue[]>(size_t(FieldCount()));
+}
+
 // Reads one row of the source into row index row (appending it); false at the end.
+// A row already there (a forward-only set's spare one) is emptied and reused.
 bool TDataSet::FetchInto(qsizetype row)
 {
-    const int n = FieldCount();
     if (sourceDone_)
         return false;
-    const size_t needed = size_t(row + 1) * size_t(n);
-    if (values_.size() < needed)
-        values_.resize(needed);
-    if (!FetchRow(values_.data() + row * n)) {
+    if (qsizetype(rows_.size()) <= row)
+        rows_.resize(row + 1);
+    if (!rows_[row])
+        rows_[row] = NewRow();
+    else
+        std::fill_n(rows_[row].get(), FieldCount(), TFieldValue());
+    if (!FetchRow(rows_[row].get())) {
         sourceDone_ = true;
         SourceExhausted();
         return false;
@@ -243,10 +251,10 @@ bool TDataSet::FetchInto(qsizetype row)
 
 void TDataSet::FetchAll()
 {
-    // Reads row after row; the store grows geometrically, so this stays linear.
+    // Reads row after row; the list grows geometrically, so this stays linear.
     while (FetchInto(rowCount_)) {
     }
-    values_.resize(size_t(rowCount_) * size_t(FieldCount()));
+    rows_.resize(rowCount_);
 }
 
 void TDataSet::CheckActive() const
@@ -300,14 +308,13 @@ void TDataSet::Next()
         return;
     bof_ = false;
     if (uniDirectional_) {
-        // The one row held is replaced by the next one of the source.
+        // The one row held is replaced by the next one of the source; the old
+        // one stays as the buffer of the next fetch.
         if (!FetchInto(1)) {
             eof_ = true;
             return;
         }
-        const int n = FieldCount();
-        std::move(values_.begin() + n, values_.begin() + 2 * n, values_.begin());
-        values_.resize(n);
+        std::swap(rows_[0], rows_[1]);
         rowCount_ = 1;
         return;
     }
@@ -379,7 +386,7 @@ void TDataSet::Append()
     if (uniDirectional_)
         RaiseError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
     FetchAll();
-    values_.resize(size_t(rowCount_ + 1) * size_t(FieldCount()));
+    rows_.push_back(NewRow());
     current_ = rowCount_++;
     state_ = dsInsert;
     eof_ = bof_ = false;
@@ -394,8 +401,8 @@ void TDataSet::Edit()
         RaiseError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
     if (current_ < 0)
         RaiseError(QStringLiteral("Cannot edit an empty dataset"));
-    const int n = FieldCount();
-    editBackup_.assign(values_.begin() + current_ * n, values_.begin() + (current_ + 1) * n);
+    const TFieldValue* row = rows_[current_].get();
+    editBackup_.assign(row, row + FieldCount());
     state_ = dsEdit;
 }
 
@@ -410,14 +417,13 @@ void TDataSet::Post()
 
 void TDataSet::Cancel()
 {
-    const int n = FieldCount();
     if (state_ == dsInsert) {
-        values_.erase(values_.begin() + current_ * n, values_.begin() + (current_ + 1) * n);
+        rows_.erase(rows_.begin() + current_);
         --rowCount_;
         current_ = rowCount_ > 0 ? rowCount_ - 1 : -1;
         eof_ = rowCount_ == 0;
     } else if (state_ == dsEdit) {
-        std::move(editBackup_.begin(), editBackup_.end(), values_.begin() + current_ * n);
+        std::move(editBackup_.begin(), editBackup_.end(), rows_[current_].get());
         editBackup_.clear();
     }
     if (Active())
@@ -436,8 +442,7 @@ void TDataSet::Delete()
     if (current_ < 0)
         RaiseError(QStringLiteral("Cannot delete from an empty dataset"));
     state_ = dsBrowse;
-    const int n = FieldCount();
-    values_.erase(values_.begin() + current_ * n, values_.begin() + (current_ + 1) * n);
+    rows_.erase(rows_.begin() + current_);
     --rowCount_;
     if (current_ >= rowCount_)
         current_ = rowCount_ - 1;
@@ -455,12 +460,12 @@ const TFieldValue& TDataSet::CurrentValue(int field) const
     static const TFieldValue null;
     if (!Active() || current_ < 0)
         return null;
-    return values_[size_t(current_) * size_t(FieldCount()) + size_t(field)];
+    return rows_[current_][field];
 }
 
 TFieldValue& TDataSet::EditableValue(int field)
 {
     if (state_ != dsEdit && state_ != dsInsert)
         RaiseError(QStringLiteral("Dataset not in edit or insert mode"));
-    return values_[size_t(current_) * size_t(FieldCount()) + size_t(field)];
+    return rows_[current_][field];
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The dataset layer: field types, field definitions, fields read by name or by
-// position, and a dataset that walks rows. Rows are kept in one flat list of
-// values (row after row), so a dataset read from ODBC costs no allocation per
-// row beyond the texts themselves.
+// position, and a dataset that walks rows. Each row is one array of values and
+// the dataset keeps a list of pointers to them: growing that list while a large
+// result is read moves pointers, not values, so the values are never held twice.
 #include "platform/Exceptions.h"
 #include "platform/TDateTime.h"
 
@@ -246,6 +246,7 @@ private:
     void CheckBrowseMode();
     void StartRows();
     bool FetchInto(qsizetype row);
+    std::unique_ptr<TFieldValue[]> NewRow() const;
     int FieldCount() const { return fields_.Count(); }
 
     QString name_;
@@ -256,10 +257,10 @@ private:
     bool sourceDone_ = false;  // the source has no more rows
     bool eof_ = true;
     bool bof_ = true;
-    qsizetype current_ = -1;   // index of the current row in values_, -1 when none
-    qsizetype rowCount_ = 0;   // rows held in values_
+    qsizetype current_ = -1;   // index of the current row in rows_, -1 when none
+    qsizetype rowCount_ = 0;   // rows held in rows_ (which may hold one more, unused)
     qsizetype rowsRead_ = 0;   // rows read from the source (forward-only count)
-    std::vector<TFieldValue> values_;
+    std::vector<std::unique_ptr<TFieldValue[]>> rows_;
     std::vector<TFieldValue> editBackup_;
     std::vector<std::unique_ptr<TField>> closedFields_; // kept for a reopening with the same fields
     int disabledControls_ = 0;
