@@ -2,6 +2,8 @@
 
 #include "platform/Classes.h"
 
+#include <QSet>
+
 #include <climits>
 #include <cmath>
 
@@ -70,8 +72,50 @@ ReadAs ReadKindOf(const Odbc::Column& column)
 }
 } // namespace
 
+// Texts that repeat down a column (a client, a kind of package, a flag) are kept
+// once and shared by the rows that hold them: a large result then costs little
+// more than its numbers. A column with too many different texts is left alone.
+class TextPool {
+public:
+    void Share(QString& text)
+    {
+        if (full_ || text.isEmpty())
+            return;
+        const auto known = texts_.constFind(text);
+        if (known != texts_.cend())
+            text = *known;
+        else if (texts_.size() < MaxTexts)
+            texts_.insert(text);
+        else
+            full_ = true;
+    }
+
+private:
+    static constexpr qsizetype MaxTexts = 512;
+    QSet<QString> texts_;
+    bool full_ = false;
+};
+
 struct TOdbcReadPlan {
+    // A small result is not worth the pools: they start after this many rows.
+    static constexpr qsizetype RowsBeforeSharing = 64;
+
     std::vector<ReadAs> columns;
+    std::vector<TextPool> pools; // one per column, made once sharing starts
+    qsizetype rowsRead = 0;
+
+    void Reset()
+    {
+        columns.clear();
+        pools.clear();
+        rowsRead = 0;
+    }
+    bool Sharing()
+    {
+        if (++rowsRead == RowsBeforeSharing)
+            pools.resize(columns.size());
+        return rowsRead >= RowsBeforeSharing;
+    }
 };
 
 TOdbcDataSet::TOdbcDataSet() = default;
@@ -187,7 +231,7 @@ void TOdbcDataSet::InternalOpen()
     const auto& columns = statement_->Columns();
     if (!plan_)
         plan_ = std::make_unique<TOdbcReadPlan>();
-    plan_->columns.clear();
+    plan_->Reset();
     for (const Odbc::Column& column : columns)
         plan_->columns.push_back(ReadKindOf(column));
     if (!FieldDefsMatch(columns)) {
@@ -223,11 +267,14 @@ bool TOdbcDataSet::FetchRow(TFieldValue* values)
     QDate date;
     QTime time;
     QByteArray bytes;
+    const bool sharing = plan_->Sharing();
     for (int i = 0; i < int(plan_->columns.size()); ++i) {
         TFieldValue& v = values[i];
         switch (plan_->columns[i]) {
         case ReadAs::Text:
             v.isNull = !s.GetText(i, v.text);
+            if (sharing)
+                plan_->pools[i].Share(v.text);
             break;
         case ReadAs::Integer:
             v.isNull = !s.GetInt64(i, v.integer);
