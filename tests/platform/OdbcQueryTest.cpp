@@ -239,6 +239,47 @@ TEST_P(OdbcQueryTest, WalksRowsInOrderAndCountsThem)
     EXPECT_EQ(query->Fields()[0]->AsInteger(), 3);
 }
 
+// Many rows, texts that repeat (some empty or NULL) beside texts that all differ:
+// every row reads back its own values, and changing one row changes no other.
+TEST_P(OdbcQueryTest, LargeResultWithRepeatedTextsKeepsEachRowsValues)
+{
+    const int rows = 700;
+    auto kindOf = [](int k) { return k % 11 == 0 ? QString() : k % 7 == 0 ? QStringLiteral("") : QStringLiteral("kind %1").arg(k % 5); };
+    const QString table = Table("many");
+    QStringList values;
+    for (int k = 1; k <= rows; ++k) {
+        const QString kindValue = k % 11 == 0 ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(kindOf(k));
+        values << QStringLiteral("(%1, %2, 'code %1')").arg(k).arg(kindValue);
+    }
+    Run({QStringLiteral("DROP TABLE IF EXISTS ") + table,
+         QStringLiteral("CREATE TABLE %1 (k integer, kind varchar(20), code varchar(20))").arg(table),
+         QStringLiteral("INSERT INTO %1 VALUES %2").arg(table, values.join(QStringLiteral(", ")))});
+    auto query = kit->Query(QStringLiteral("SELECT k, kind, code FROM %1 ORDER BY k").arg(table));
+    auto walk = [&](int changed) {
+        int k = 0;
+        for (query->First(); !query->Eof(); query->Next()) {
+            ++k;
+            SCOPED_TRACE(k);
+            ASSERT_EQ(query->Fields()[0]->AsInteger(), k);
+            EXPECT_EQ(query->Fields()[1]->IsNull(), k % 11 == 0);
+            EXPECT_EQ(query->Fields()[1]->AsString(), k == changed ? QStringLiteral("other") : kindOf(k));
+            EXPECT_EQ(query->Fields()[2]->AsString(), QStringLiteral("code %1").arg(k));
+        }
+        EXPECT_EQ(k, rows);
+    };
+    query->Open();
+    walk(0);
+    if (query->IsUniDirectional())
+        return;
+    query->First();
+    while (query->Fields()[0]->AsInteger() != 500)
+        query->Next();
+    query->Edit();
+    query->Fields()[1]->SetAsString(QStringLiteral("other"));
+    query->Post();
+    walk(500);
+}
+
 TEST_P(OdbcQueryTest, SecondQueryRunsWhileTheFirstStaysOpen)
 {
     const QString entries = Table("entries"), allocations = Table("allocs");
