@@ -1,6 +1,7 @@
 // Hives survive what happens around them: corrupt files, failed writes and
 // several processes writing at once.
 #include "RegistryFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,7 +9,6 @@
 
 #include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -64,29 +64,6 @@ TEST_F(RegistryReliabilityTest, ACorruptHiveIsReportedByFileAndLineAndLeftAsItWa
         EXPECT_EQ(hiveBytes(), c.text) << "the hive must not be rewritten";
     }
 }
-
-// Lowers this process's file size limit for the life of the object, so that writing
-// a large hive fails part way, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit lowered = previous_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 TEST_F(RegistryReliabilityTest, AWriteThatFailsPartWayLeavesTheHiveAsItWas)
 {
