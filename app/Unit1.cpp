@@ -3,7 +3,7 @@
 #include "app/Unit1.h"
 
 #include "common/Funciones_Xml.h"
-#include "common/TextRules.h"
+#include "platform/TextRules.h"
 #include "platform/CommandLine.h"
 #include "platform/ExceptionHandler.h"
 #include "platform/FormatSettings.h"

@@ -1,7 +1,7 @@
 // The cleaning of text read from XML before it is taken as a number.
 #include "common/Funciones_Xml.h"
 
-#include "common/TextRules.h"
+#include "platform/TextRules.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // YYYYMMDD date reader.
 #include "common/Funciones_Xml.h"
 
-#include "common/TextRules.h"
+#include "platform/TextRules.h"
 
 namespace Funciones_Xml {
 

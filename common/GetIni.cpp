@@ -2,7 +2,7 @@
 // value found in the INI file kept in the registry for the next lookup.
 #include "common/Funciones.h"
 #include "common/IniText.h"
-#include "common/TextRules.h"
+#include "platform/TextRules.h"
 #include "platform/Registry.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // The field cutter shared by the units Funciones and Funciones_Xml.
 #include "common/Funciones.h"
 #include "common/Funciones_Xml.h"
-#include "common/TextRules.h"
+#include "platform/TextRules.h"
 #include "platform/Exceptions.h"
 
 namespace Funciones_Xml {

@@ -2,7 +2,7 @@
 #include "common/Funciones_Xml.h"
 
 #include "common/LeadingNumber.h"
-#include "common/TextRules.h"
+#include "platform/TextRules.h"
 
 namespace {
 

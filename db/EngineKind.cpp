@@ -1,6 +1,6 @@
 #include "db/EngineKind.h"
 
-#include "common/TextRules.h"
+#include "platform/TextRules.h"
 
 #include <array>
 #include <utility>

@@ -3,7 +3,7 @@
 // holding their last statement.
 #include "db/ImpQuery.h"
 
-#include "common/TextRules.h"
+#include "platform/TextRules.h"
 #include "db/SqlText.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "db/OdbcDataSources.h"
 
-#include "common/TextRules.h"
+#include "platform/TextRules.h"
 #include "platform/Odbc.h"
 
 namespace OdbcDataSources {

@@ -1,7 +1,7 @@
 #include "db/SqlText.h"
 
 #include "common/Funciones_Xml.h"
-#include "common/TextRules.h"
+#include "platform/TextRules.h"
 #include "platform/Classes.h"
 
 QString Saco_espacios_de_mas(const QString& s)

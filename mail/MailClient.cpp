@@ -3,6 +3,7 @@
 #include "platform/AnsiCodePage.h"
 #include "platform/OleAutomation.h"
 #include "platform/Registry.h"
+#include "platform/TextRules.h"
 
 #include <QComboBox>
 #include <QMessageBox>
@@ -12,31 +13,9 @@ namespace {
 const QString kOutlook = QStringLiteral("Outlook.Application");
 const int olMailItem = 0;
 
-// Letter case is ignored for "a" to "z" only: other letters must match as they are.
-QString UpperAscii(QString text)
-{
-    for (QChar& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = QChar(c.unicode() - 'a' + 'A');
-    return text;
-}
-
 bool ContainsOutlook(const QString& name)
 {
-    return UpperAscii(name).contains("OUTLOOK");
-}
-
-// Blanks are the characters up to the space; a no-break space or a Unicode
-// space is part of the address or name and stays.
-QString TrimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= ' ')
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= ' ')
-        --end;
-    return text.mid(begin, end - begin);
+    return TextRules::UpperAscii(name).contains("OUTLOOK");
 }
 
 } // namespace
@@ -59,8 +38,8 @@ void TRecipients::AddMail(const QString& Email, const QString& Name)
     if (Email.isEmpty())
         return;
     TRecipient& item = add();
-    item.email = TrimBlanks(Email);
-    item.Name = TrimBlanks(Name.isEmpty() ? Email : Name);
+    item.email = TextRules::Trim(Email);
+    item.Name = TextRules::Trim(Name.isEmpty() ? Email : Name);
 }
 
 TRecipient& TRecipients::add()
@@ -87,7 +66,7 @@ TMailClient::TMailClient()
     Obj_MapiMail::get_key_value_CURRENT_USER("MailClient", remembered);
     fClientIndex = FMailClients.isEmpty() ? -1 : 0;
     for (int i = 0; i < FMailClients.size(); ++i)
-        if (UpperAscii(FMailClients.at(i)) == UpperAscii(remembered)) {
+        if (TextRules::UpperAscii(FMailClients.at(i)) == TextRules::UpperAscii(remembered)) {
             fClientIndex = i;
             break;
         }

@@ -2,6 +2,7 @@
 #include "mail/Obj_MapiMail.h"
 
 #include "platform/Registry.h"
+#include "platform/TextRules.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -13,15 +14,6 @@ QString ExecutablePath()
     if (QCoreApplication::instance())
         return QCoreApplication::applicationFilePath();
     return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-}
-
-// Only the ASCII letters are upper-cased, so no other letter can pass for one of them.
-QString UpperAscii(QString text)
-{
-    for (QChar& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = QChar(c.unicode() - 'a' + 'A');
-    return text;
 }
 
 QString ProgramKey()
@@ -38,7 +30,7 @@ QString ProgramKeyName(const QString& executablePath)
 {
     const QString name = QFileInfo(executablePath).completeBaseName();
     // This executable shares its settings with the one it was derived from.
-    if (UpperAscii(name) == "QUELTO")
+    if (TextRules::UpperAscii(name) == "QUELTO")
         return QStringLiteral("BUNTOX");
     return name;
 }

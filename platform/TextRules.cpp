@@ -1,4 +1,4 @@
-#include "common/TextRules.h"
+#include "platform/TextRules.h"
 
 namespace TextRules {
 
