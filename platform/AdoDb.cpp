@@ -70,6 +70,13 @@ QString TADOConnection::OdbcConnectionString() const
     return OdbcText::DsnConnection(dsn, user, password);
 }
 
+QString TADOConnection::AccessFile() const
+{
+    const QMap<QString, QString> pairs = ParseConnectionString(connectionString_);
+    return IsJetProvider(pairs.value(QStringLiteral("provider"))) ? pairs.value(QStringLiteral("data source"))
+                                                                  : QString();
+}
+
 void TADOConnection::AfterConnect()
 {
     // Isolation is a request: a driver that knows fewer levels keeps its own.

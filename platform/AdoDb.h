@@ -34,6 +34,7 @@ public:
     void SetKeepConnection(bool value) { keepConnection_ = value; }
 
     QString OdbcConnectionString() const override;
+    QString AccessFile() const override;
 
     int BeginTrans();     // the nesting level, 1
     void CommitTrans();

@@ -35,7 +35,7 @@ QString TFDConnection::OdbcConnectionString() const
 {
     const QString user = params_.Values(QStringLiteral("User_Name"));
     const QString password = params_.Values(QStringLiteral("Password"));
-    if (IsAccessDriver(driverName_) || IsAccessDriver(params_.DriverID()))
+    if (OpensAccessFile())
         return OdbcText::AccessFileConnection(params_.Values(QStringLiteral("DataBase")));
     QString dsn = params_.Values(QStringLiteral("DataSource"));
     if (dsn.isEmpty())
@@ -45,6 +45,16 @@ QString TFDConnection::OdbcConnectionString() const
     if (!advanced.isEmpty())
         text += (text.isEmpty() ? QString() : QStringLiteral(";")) + advanced;
     return text;
+}
+
+QString TFDConnection::AccessFile() const
+{
+    return OpensAccessFile() ? params_.Values(QStringLiteral("DataBase")) : QString();
+}
+
+bool TFDConnection::OpensAccessFile() const
+{
+    return IsAccessDriver(driverName_) || IsAccessDriver(params_.DriverID());
 }
 
 void TFDConnection::GetTableNames(const QString& catalog, const QString& schema, const QString& pattern,

@@ -72,6 +72,7 @@ public:
     TFDResourceOptions& ResourceOptions() { return resourceOptions_; }
 
     QString OdbcConnectionString() const override;
+    QString AccessFile() const override;
 
     // FireDAC's form: catalog, schema and pattern (empty: all; "%" and "_" are
     // wildcards), the scopes and the kinds of objects. Names come unqualified.
@@ -81,6 +82,8 @@ public:
     using TOdbcConnectionBase::GetTableNames;
 
 private:
+    bool OpensAccessFile() const;
+
     TFDConnectionDefParams params_;
     QString driverName_;
     TFDFetchOptions fetchOptions_{true, false, 50, fmOnDemand, afAll, ckAutomatic, true,

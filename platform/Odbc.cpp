@@ -216,30 +216,46 @@ struct Connection::Impl : ConnectionState {
     }
 };
 
+namespace {
+SQLRETURN DriverConnect(SQLHDBC handle, const QString& connectionString, ConnectionText form)
+{
+    if (form == ConnectionText::Utf8) {
+        QByteArray text = connectionString.toUtf8();
+        SQLCHAR completed[4096];
+        SQLSMALLINT completedLength = 0;
+        return SQLDriverConnect(handle, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQLSMALLINT(text.size()),
+                                completed, SQLSMALLINT(std::size(completed)), &completedLength, SQL_DRIVER_NOPROMPT);
+    }
+    SQLWCHAR completed[2048];
+    SQLSMALLINT completedLength = 0;
+    return SQLDriverConnectW(handle, nullptr, const_cast<SQLWCHAR*>(ToWide(connectionString)),
+                             SQLSMALLINT(connectionString.size()), completed, SQLSMALLINT(std::size(completed)),
+                             &completedLength, SQL_DRIVER_NOPROMPT);
+}
+} // namespace
+
 Connection::Connection() : d(std::make_unique<Impl>()) {}
 
 Connection::~Connection() = default;
 Connection::Connection(Connection&& other) noexcept = default;
 Connection& Connection::operator=(Connection&& other) noexcept = default;
 
-void Connection::Open(const QString& connectionString)
+void Connection::Open(const QString& connectionString, ConnectionText form)
 {
     Close();
     d->Allocate();
-    SQLWCHAR completed[2048];
-    SQLSMALLINT completedLength = 0;
-    d->Check(SQLDriverConnectW(d->handle, nullptr, const_cast<SQLWCHAR*>(ToWide(connectionString)),
-                               SQLSMALLINT(connectionString.size()), completed,
-                               SQLSMALLINT(std::size(completed)), &completedLength, SQL_DRIVER_NOPROMPT),
-             "SQLDriverConnect");
+    d->Check(DriverConnect(d->handle, connectionString, form), "SQLDriverConnect");
     d->open = true;
     // SQLite keeps its text in UTF-8, and its driver here has only the 8-bit
-    // functions, which take and give that text as it is.
+    // functions, which take and give that text as it is; so does a driver
+    // opened through the 8-bit call, whose statements would otherwise depend
+    // on the locale's character set.
     // A driver that cannot name its engine is taken as one of the others.
     try {
-        d->utf8Driver = DbmsName().compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+        d->utf8Driver = form == ConnectionText::Utf8
+            || DbmsName().compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
     } catch (const Error&) {
-        d->utf8Driver = false;
+        d->utf8Driver = form == ConnectionText::Utf8;
     }
     ReadBackslashesLiterally();
 }
@@ -356,11 +372,17 @@ QString Connection::CurrentCatalog() const
 
 // ---------------------------------------------------------------- Statement
 
+namespace {
+// The forms an integer is asked for in, the usual one first.
+enum class IntegerForm { Int64, Int32, Text };
+} // namespace
+
 struct Statement::Impl : StatementState {
     bool cursorOpen = false;
     bool mayHoldResult = false; // something ran since the last SQL_CLOSE
     bool narrowText = false; // the driver gives text only in its own 8-bit form
     bool utf8Statements = false; // statements go to the driver in UTF-8
+    IntegerForm integerForm = IntegerForm::Int64; // how integers are asked for
     std::vector<SQLWCHAR> buffer = std::vector<SQLWCHAR>(1024);
     std::vector<char> narrowBuffer = std::vector<char>(2048);
 
@@ -522,11 +544,75 @@ void Statement::CloseCursor() noexcept
     d->cursorOpen = false;
 }
 
+namespace {
+// States with which a driver says it cannot give a value in the form asked for.
+bool IsUnsupportedConversion(const QString& state)
+{
+    return state == QLatin1String("HY003") || state == QLatin1String("HYC00") || state == QLatin1String("IM001")
+        || state == QLatin1String("07006");
+}
+
+// The first diagnostic state of a statement; empty when it has no record.
+QString FirstState(SQLHSTMT handle)
+{
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLWCHAR text[2];
+    SQLSMALLINT length = 0;
+    if (!Succeeded(SQLGetDiagRecW(SQL_HANDLE_STMT, handle, 1, state, &native, text, SQLSMALLINT(std::size(text)),
+                                  &length)))
+        return QString();
+    return FromWide(state, 5);
+}
+} // namespace
+
+// Integers are asked for as 64-bit numbers. Some drivers (MDB Tools) refuse that
+// form, some without saying why; they are then asked for 32-bit numbers, and
+// failing that for text, and the form that worked is kept for the statement.
 bool Statement::GetInt64(int column, qint64& out)
 {
-    SQLBIGINT value = 0;
-    bool present = d->GetFixed(column, SQL_C_SBIGINT, value);
-    out = present ? value : 0;
+    for (;;) {
+        SQLRETURN rc = SQL_ERROR;
+        SQLLEN indicator = 0;
+        bool present = false;
+        d->CheckLive();
+        switch (d->integerForm) {
+        case IntegerForm::Int64: {
+            SQLBIGINT value = 0;
+            rc = SQLGetData(d->handle, SQLUSMALLINT(column + 1), SQL_C_SBIGINT, &value, sizeof(value), &indicator);
+            present = indicator != SQL_NULL_DATA;
+            out = present ? value : 0;
+            break;
+        }
+        case IntegerForm::Int32: {
+            SQLINTEGER value = 0;
+            rc = SQLGetData(d->handle, SQLUSMALLINT(column + 1), SQL_C_SLONG, &value, sizeof(value), &indicator);
+            present = indicator != SQL_NULL_DATA;
+            out = present ? value : 0;
+            break;
+        }
+        case IntegerForm::Text:
+            return GetIntegerText(column, out);
+        }
+        if (Succeeded(rc))
+            return present;
+        const QString state = FirstState(d->handle);
+        // A 32-bit number also gives way to text for a value beyond its range.
+        const bool tooLarge = d->integerForm == IntegerForm::Int32 && state == QLatin1String("22003");
+        if (!state.isEmpty() && !IsUnsupportedConversion(state) && !tooLarge)
+            d->Check(rc, "SQLGetData");
+        d->integerForm = IntegerForm(int(d->integerForm) + 1);
+    }
+}
+
+bool Statement::GetIntegerText(int column, qint64& out)
+{
+    QString text;
+    const bool present = GetNarrowText(column, text);
+    bool ok = !present;
+    out = present ? text.trimmed().toLongLong(&ok) : 0;
+    if (!ok)
+        throw Error(QStringLiteral("22018"), 0, QStringLiteral("'%1' is not an integer").arg(text));
     return present;
 }
 
@@ -545,15 +631,6 @@ bool Statement::GetBool(int column, bool& out)
     out = present && value != 0;
     return present;
 }
-
-namespace {
-// States with which a driver says it cannot give a value in the form asked for.
-bool IsUnsupportedConversion(const QString& state)
-{
-    return state == QLatin1String("HY003") || state == QLatin1String("HYC00") || state == QLatin1String("IM001")
-        || state == QLatin1String("07006");
-}
-} // namespace
 
 bool Statement::GetText(int column, QString& out)
 {

@@ -65,6 +65,13 @@ enum class IsolationLevel { ReadUncommitted, ReadCommitted, RepeatableRead, Seri
 
 class Statement;
 
+// How a connection string reaches the driver. Wide: as UTF-16; for a driver
+// that has only 8-bit entry points the driver manager converts it, and what is
+// not ASCII does not survive that. Utf8: through the 8-bit call, in UTF-8, which
+// is how file names are stored here, so a file's path in the string reaches
+// such a driver as the bytes the file system has.
+enum class ConnectionText { Wide, Utf8 };
+
 // One connection, opened from an ODBC connection string ("DSN=x;UID=u;PWD=p",
 // "DRIVER={MDBTools};DBQ=file").
 class Connection {
@@ -76,7 +83,8 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    void Open(const QString& connectionString); // raises Error; closes a previous one first
+    // Raises Error; closes a previous one first.
+    void Open(const QString& connectionString, ConnectionText form = ConnectionText::Wide);
     void Close() noexcept;
     bool IsOpen() const;
 
@@ -139,6 +147,7 @@ public:
 private:
     void DescribeColumns();
     bool GetNarrowText(int column, QString& out);
+    bool GetIntegerText(int column, qint64& out);
     struct Impl;
     std::unique_ptr<Impl> d;
     std::vector<Column> columns_;

@@ -1,5 +1,7 @@
 #include "platform/OdbcConnection.h"
 
+#include "platform/AccessDatabaseFile.h"
+
 namespace {
 bool NameMatches(const QString& line, const QString& name)
 {
@@ -90,7 +92,15 @@ void TOdbcConnectionBase::SetConnected(bool value)
         return;
     }
     openedWith_ = OdbcConnectionString();
-    handle_.Open(openedWith_);
+    const QString accessFile = AccessFile();
+    if (accessFile.isEmpty()) {
+        handle_.Open(openedWith_);
+    } else {
+        AccessDatabaseFile::CheckIsAccessDatabase(accessFile);
+        // The MDB Tools driver has only 8-bit entry points: the path must reach
+        // it as the file name's own bytes.
+        handle_.Open(openedWith_, Odbc::ConnectionText::Utf8);
+    }
     try {
         AfterConnect();
     } catch (...) {

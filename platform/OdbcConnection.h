@@ -49,6 +49,9 @@ public:
 
     // The ODBC connection string that opening uses, made from the settings.
     virtual QString OdbcConnectionString() const = 0;
+    // The Access database file that the settings open with the MDB Tools
+    // driver; empty when they open a data source.
+    virtual QString AccessFile() const { return QString(); }
 
     bool InTransaction() const { return inTransaction_; }
     void StartTransaction(); // raises when one is open already

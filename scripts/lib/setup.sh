@@ -16,6 +16,13 @@ PACKAGES=(
   python3 nginx tinyproxy
 )
 
+# Packages installed only when their command is missing: npm fetches the Access
+# test files, and a Node.js that did not come from Debian brings its own npm,
+# which Debian's npm package conflicts with.
+COMMAND_PACKAGES=(
+  npm:npm
+)
+
 install_packages() {
   local missing=()
   for p in "${PACKAGES[@]}"; do
@@ -27,6 +34,15 @@ install_packages() {
     apt-get update -q
     apt-get install -y -q "${PACKAGES[@]}"
   fi
+  local entry
+  for entry in "${COMMAND_PACKAGES[@]}"; do
+    if ! command -v "${entry%%:*}" > /dev/null; then
+      echo "== installing: ${entry#*:}"
+      export DEBIAN_FRONTEND=noninteractive
+      apt-get update -q
+      apt-get install -y -q "${entry#*:}"
+    fi
+  done
 }
 
 build_project() {

@@ -5,7 +5,6 @@
 #include "platform/FireDac.h"
 #include "tests/platform/OdbcTestSetup.h"
 
-#include <QFile>
 #include <ostream>
 #include <gtest/gtest.h>
 
@@ -250,28 +249,6 @@ TEST(ConnectionOpenTest, AccessFileGoesToMdbToolsDriver)
         EXPECT_NE(error.SqlState(), QStringLiteral("01000")) << qPrintable(error.Message());
     }
     EXPECT_FALSE(ado.Connected());
-}
-
-TEST(ConnectionOpenTest, ReadsRealAccessFile)
-{
-    // No Debian package writes .mdb files or ships one, and the format is not
-    // ours to write; a file can be named through TOLVANE_TEST_MDB.
-    const QString file = qEnvironmentVariable("TOLVANE_TEST_MDB");
-    if (file.isEmpty() || !QFile::exists(file))
-        GTEST_SKIP() << "no Access file to read: no tool here builds one (set TOLVANE_TEST_MDB to a .mdb file)";
-    OdbcTestSetup::Get();
-    TFDConnection connection;
-    connection.SetDriverName(QStringLiteral("MSAcc"));
-    connection.Params() << QStringLiteral("DataBase=") + file;
-    connection.SetConnected(true);
-    QStringList tables;
-    connection.GetTableNames(tables);
-    ASSERT_FALSE(tables.isEmpty());
-    TFDQuery query;
-    query.SetConnection(&connection);
-    query.SQL() << QStringLiteral("SELECT * FROM ") + tables.first();
-    query.Open();
-    EXPECT_GT(query.Fields().Count(), 0);
 }
 
 } // namespace
