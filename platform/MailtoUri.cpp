@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace MailtoUri {
 
 namespace {
@@ -16,24 +18,25 @@ bool IsAtomText(QChar c)
     return QStringLiteral("!#$%&'*+-/=?^_`{|}~").contains(c);
 }
 
-bool IsControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }
-
-// A line break or other control character inside a name would end the header
-// line it is written in; it is shown as a blank.
-QString DisplayPhrase(QString name)
+// A line break or other control character inside an address or a name would
+// end the header line it is written in; it is shown as a blank.
+QString Blanked(QString text)
 {
-    bool plain = true;
-    for (QChar& c : name) {
-        if (IsControl(c))
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             c = u' ';
-        if (c != u' ' && !IsAtomText(c))
-            plain = false;
-    }
-    if (plain)
-        return name;
-    name.replace(u'\\', QStringLiteral("\\\\"));
-    name.replace(u'"', QStringLiteral("\\\""));
-    return u'"' + name + u'"';
+    return text;
+}
+
+QString DisplayPhrase(const QString& name)
+{
+    QString phrase = Blanked(name);
+    const bool words = std::all_of(phrase.cbegin(), phrase.cend(), [](QChar c) { return c == u' ' || IsAtomText(c); });
+    if (words)
+        return phrase;
+    phrase.replace(u'\\', QStringLiteral("\\\\"));
+    phrase.replace(u'"', QStringLiteral("\\\""));
+    return u'"' + phrase + u'"';
 }
 
 } // namespace
@@ -41,8 +44,8 @@ QString DisplayPhrase(QString name)
 QString Mailbox(const QString& address, const QString& name)
 {
     if (name.isEmpty() || name == address)
-        return address;
-    return DisplayPhrase(name) + QStringLiteral(" <") + address + u'>';
+        return Blanked(address);
+    return DisplayPhrase(name) + QStringLiteral(" <") + Blanked(address) + u'>';
 }
 
 QString CrLfLineBreaks(const QString& text)

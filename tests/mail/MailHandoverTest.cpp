@@ -276,12 +276,14 @@ TEST_F(XdgEmailTest, ComposerGetsEveryPartWhole)
              client.MailTo().AddMail("luis@x.org", "Luis Gil");
              client.MailCC().AddMail("jefe@x.org", "Jefe; Área \\ Ventas");
              client.MailBCC().AddMail("ob@x.org", "O'Brien");
+             client.MailBCC().AddMail("maria@x.org", "Ana\r\nMaría");
          },
          {{"to", "\"Pérez, Ana\" <ana@x.org>"},
           {"to", "\"Bob \\\"B\\\"\" <bob@x.org>"},
           {"to", "Luis Gil <luis@x.org>"},
           {"cc", "\"Jefe; Área \\\\ Ventas\" <jefe@x.org>"},
           {"bcc", "O'Brien <ob@x.org>"},
+          {"bcc", "Ana  María <maria@x.org>"},
           {"subject", "Stock"}}},
         {"an empty subject and body",
          [](TMailClient& client) {
