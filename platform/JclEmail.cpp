@@ -1,6 +1,8 @@
 #include "platform/JclEmail.h"
 
 #include "platform/AnsiCodePage.h"
+#include "platform/MailAttachments.h"
+#include "platform/MailtoUri.h"
 #include "platform/Registry.h"
 
 #include <QFileInfo>
@@ -12,14 +14,43 @@ const QString kMailClientsKey = QStringLiteral("SOFTWARE\\Clients\\Mail");
 
 QString Text(const QByteArray& ansi) { return AnsiCodePage::Decode(ansi); }
 
-// "Name <address>" when the name says more than the address.
-QString RecipientText(const TJclEmailRecip& recipient)
+QString FieldName(TJclEmailRecipKind kind)
 {
-    const QString address = Text(recipient.Address);
-    const QString name = Text(recipient.Name);
-    if (name.isEmpty() || name == address)
-        return address;
-    return name + " <" + address + ">";
+    switch (kind) {
+    case rkCC:
+        return QStringLiteral("cc");
+    case rkBCC:
+        return QStringLiteral("bcc");
+    default:
+        return QStringLiteral("to");
+    }
+}
+
+// What xdg-email's exit codes say; a program registered in its place answers
+// in the same terms.
+QString FailureText(const QString& name, int exitCode)
+{
+    QString what;
+    switch (exitCode) {
+    case 1:
+        what = QStringLiteral("refused its arguments");
+        break;
+    case 2:
+        what = QStringLiteral("did not find an attached file");
+        break;
+    case 3:
+        what = QStringLiteral("found no program to compose the message with");
+        break;
+    case 4:
+        what = QStringLiteral("could not open the message for composing");
+        break;
+    case 5:
+        what = QStringLiteral("may not read an attached file");
+        break;
+    default:
+        what = QStringLiteral("failed");
+    }
+    return QStringLiteral("The mail program \"%1\" %2 (exit code %3)").arg(name, what).arg(exitCode);
 }
 
 } // namespace
@@ -60,11 +91,15 @@ void TJclEmail::SetSelectedClientIndex(int index)
     selected_ = index;
 }
 
-QString TJclEmail::ClientCommand() const
+QString TJclEmail::ClientName() const
 {
     if (clients_.isEmpty())
         throw EJclEmailError("No Simple MAPI mail program is installed");
-    const QString name = clients_.at(selected_ < 0 ? 0 : selected_);
+    return clients_.at(selected_ < 0 ? 0 : selected_);
+}
+
+QString TJclEmail::ClientCommand(const QString& name) const
+{
     TRegistry registry;
     registry.SetRootKey(HKEY::HKEY_LOCAL_MACHINE);
     QString command;
@@ -75,22 +110,25 @@ QString TJclEmail::ClientCommand() const
     return command;
 }
 
-QStringList TJclEmail::MessageArguments() const
+// Only options of our own come before the URI, and each attached path is one
+// of our private folder's, so it starts with "/". --utf8 says how the paths are
+// written whatever the locale; the URI is ASCII.
+QStringList TJclEmail::MessageArguments(const QStringList& attachedPaths) const
 {
-    QStringList arguments{"--subject", Text(Subject), "--body", Text(Body)};
-    QStringList to;
+    QStringList arguments{"--utf8"};
+    for (const QString& path : attachedPaths)
+        arguments << "--attach" << path;
+    QList<MailtoUri::Field> fields;
     for (int i = 0; i < recipients_.Count(); ++i) {
         const TJclEmailRecip& recipient = recipients_.Items(i);
-        if (recipient.Kind == rkCC)
-            arguments << "--cc" << RecipientText(recipient);
-        else if (recipient.Kind == rkBCC)
-            arguments << "--bcc" << RecipientText(recipient);
-        else
-            to << RecipientText(recipient);
+        fields.append({FieldName(recipient.Kind), MailtoUri::Mailbox(Text(recipient.Address), Text(recipient.Name))});
     }
-    for (const QString& file : attachmentFiles_)
-        arguments << "--attach" << file;
-    return arguments + to;
+    // An empty field is left out: xdg-email refuses an empty subject or body.
+    if (!Subject.isEmpty())
+        fields.append({"subject", Text(Subject)});
+    if (!Body.isEmpty())
+        fields.append({"body", MailtoUri::CrLfLineBreaks(Text(Body))});
+    return arguments << MailtoUri::Build(fields);
 }
 
 bool TJclEmail::Send(bool /*showDialog*/)
@@ -99,23 +137,27 @@ bool TJclEmail::Send(bool /*showDialog*/)
     for (const QString& file : attachmentFiles_)
         if (!QFileInfo(file).isFile())
             throw EJclEmailError(QString("Attachment not found: %1").arg(file));
-    QStringList command = QProcess::splitCommand(ClientCommand());
+    const QString name = ClientName();
+    QStringList command = QProcess::splitCommand(ClientCommand(name));
     const QString program = command.takeFirst();
+    QStringList shownNames;
+    for (const QByteArray& shown : attachments_)
+        shownNames << Text(shown);
+    const QStringList attached = MailAttachments::ShownFiles(attachmentFiles_, shownNames);
 
+    // The program may run until the user closes its compose window, as a
+    // Simple MAPI dialog would; an empty input keeps one that reads it from
+    // waiting for the caller.
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(program, command + MessageArguments());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, command + MessageArguments(attached));
     if (!process.waitForStarted(-1))
-        throw EJclEmailError(QString("The mail program could not be started: %1").arg(process.errorString()));
+        throw EJclEmailError(QString("The mail program \"%1\" could not be started: %2").arg(name, process.errorString()));
     process.waitForFinished(-1);
     if (process.exitStatus() != QProcess::NormalExit)
-        throw EJclEmailError("The mail program ended abnormally");
-    switch (process.exitCode()) {
-    case 0:
-        return true;
-    case 1:
-        return false;
-    default:
-        throw EJclEmailError(QString("The mail program failed with exit code %1").arg(process.exitCode()));
-    }
+        throw EJclEmailError(QString("The mail program \"%1\" ended abnormally").arg(name));
+    if (process.exitCode() != 0)
+        throw EJclEmailError(FailureText(name, process.exitCode()));
+    return true;
 }

@@ -1,12 +1,16 @@
 #pragma once
 // The Simple MAPI message. Here a mail program is one registered under
 // HKEY_LOCAL_MACHINE "SOFTWARE\Clients\Mail\<name>" whose "shell\open\command"
-// default value names the command to run. The command gets the message in the
+// default value names the command to run. The command is started with the
 // arguments of xdg-email (so xdg-email itself can be registered and hand the
-// message to the desktop's mail program):
-//   --subject S --body B --cc A --bcc A --attach FILE ... TO ...
-// and answers by its exit code: 0 it took the message, 1 the user cancelled,
-// anything else a failure.
+// message to the desktop's mail program), with an empty input:
+//   --utf8 --attach FILE ... mailto:?to=A&cc=A&bcc=A&subject=S&body=B
+// Everything of the message but the attached files travels percent-encoded in
+// the one mailto: URI, so nothing of it can be taken for an option; the files
+// are links in a private folder, named as they are to be shown.
+// The program answers by its exit code, as xdg-email does: 0 it took the
+// message, anything else a failure. There is no cancel to report: the user
+// discards the message in the mail program's own window.
 #include "platform/Exceptions.h"
 #include <QByteArray>
 #include <QList>
@@ -54,15 +58,13 @@ public:
     bool HtmlBody = false;
 
     // Hands the message to the selected program and waits until it answers.
-    // True when it took the message, False when the user cancelled; every other
-    // failure raises EJclEmailError.
+    // True when it took the message; a failure raises EJclEmailError.
     bool Send(bool showDialog);
 
-    // The argument list the program is started with, for the selected program.
-    QStringList MessageArguments() const;
-
 private:
-    QString ClientCommand() const;
+    QString ClientName() const;
+    QString ClientCommand(const QString& name) const;
+    QStringList MessageArguments(const QStringList& attachedPaths) const;
 
     QStringList clients_;
     int selected_ = -1;

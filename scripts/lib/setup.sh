@@ -13,7 +13,7 @@ PACKAGES=(
   mariadb-server mariadb-client sqlite3
   libcurl4-openssl-dev ca-certificates openssl
   libgtest-dev libgmock-dev
-  python3 nginx tinyproxy
+  python3 nginx tinyproxy xdg-utils
 )
 
 # Packages installed only when their command is missing: npm fetches the Access

@@ -1,3 +1,7 @@
+// The mail client's own logic: the choice of mail program, the message it
+// builds, the combo box and the Outlook route.
+#include "MailRegistryFixture.h"
+
 #include "mail/Obj_MapiMail.h"
 #include "platform/OleAutomation.h"
 #include "platform/Registry.h"
@@ -19,30 +23,15 @@ QString ProgramKey()
     return "Software\\Velmora\\" + Obj_MapiMail::ProgramKeyName(QCoreApplication::applicationFilePath());
 }
 
-// A registry of its own in a temporary directory, with mail programs that are
-// small scripts recording the arguments they were started with.
-class MailClientTest : public ::testing::Test {
+// Mail programs that are small scripts recording the arguments they were
+// started with.
+class MailClientTest : public MailRegistryTest {
 protected:
-    void SetUp() override
+    void RegisterMailProgram(const QString& name)
     {
-        ASSERT_TRUE(dir_.isValid());
-        qputenv("TOLVANE_REGISTRY_DIR", dir_.path().toUtf8());
-    }
-    void TearDown() override { qunsetenv("TOLVANE_REGISTRY_DIR"); }
-
-    void RegisterMailProgram(const QString& name, int exitCode = 0)
-    {
-        const QString script = dir_.filePath(QString("mail-%1.sh").arg(programs_++));
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QString("#!/bin/sh\nprintf '%s\\0' \"$@\" >> '%1'\nexit %2\n")
-                       .arg(ArgumentsFile()).arg(exitCode).toUtf8());
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        TRegistry registry;
-        registry.SetRootKey(HKEY::HKEY_LOCAL_MACHINE);
-        ASSERT_TRUE(registry.OpenKey("SOFTWARE\\Clients\\Mail\\" + name + "\\shell\\open\\command", true));
-        registry.WriteString("", "\"" + script + "\"");
+        const QString script = WriteScript(QString("mail-%1.sh").arg(programs_++),
+                                           QString("printf '%s\\0' \"$@\" >> '%1'\n").arg(ArgumentsFile()));
+        RegisterCommand(name, "\"" + script + "\"");
     }
 
     void Remember(const QString& name)
@@ -63,26 +52,9 @@ protected:
 
     QString ArgumentsFile() const { return dir_.filePath("arguments"); }
 
-    // Every start of a mail program, as its list of arguments.
-    QList<QStringList> Starts() const
-    {
-        QFile file(ArgumentsFile());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList all = QString::fromUtf8(file.readAll()).split(QChar(0));
-        all.removeLast();
-        // Each start ends with its To recipients; the tests send one at a time and
-        // split the log at "--subject", which every start begins with.
-        QList<QStringList> starts;
-        for (const QString& argument : all) {
-            if (argument == "--subject")
-                starts.append(QStringList());
-            starts.last().append(argument);
-        }
-        return starts;
-    }
+    // Whether any mail program was started.
+    bool AnyStarted() const { return QFile::exists(ArgumentsFile()); }
 
-    QTemporaryDir dir_;
     int programs_ = 0;
 };
 
@@ -228,72 +200,13 @@ TEST_F(MailClientTest, NoMailProgramShowsTheErrorAndSendsNothing)
     });
     EXPECT_FALSE(client.Send());
     EXPECT_EQ(shown, "Falta definir el cliente de correo a utilizar (Outlook, Hotmail, Thunderbird, etc)");
-    EXPECT_TRUE(Starts().isEmpty());
+    EXPECT_FALSE(AnyStarted());
 
     QComboBox combo;
     combo.addItem("stale");
     client.Cargo_Combo_Programas(&combo);
     EXPECT_EQ(combo.count(), 0);
     EXPECT_EQ(combo.currentIndex(), -1);
-}
-
-TEST_F(MailClientTest, SimpleMapiHandsOverTheWholeMessage)
-{
-    RegisterMailProgram("Thunderbird");
-    const QString attachment = dir_.filePath("stock.csv");
-    QFile(attachment).open(QIODevice::WriteOnly);
-
-    TMailClient client;
-    client.SetSubject("Stock de Łódź");
-    client.Body() << "Adjunto el reporte." << "Año 2026";
-    client.MailTo().AddMail("ana@example.com", "Ana Pérez");
-    client.MailTo().AddMail("luis@example.com", "");
-    client.MailCC().AddMail("jefe@example.com", "Jefe");
-    client.MailBCC().AddMail("archivo@example.com", "");
-    client.AttachmentFiles().AddAttachment(attachment, "Reporte");
-    EXPECT_TRUE(client.Send());
-    EXPECT_TRUE(client.Send()) << "a second send without Clear hands over the same message";
-
-    const QStringList expected{"--subject", "Stock de Lódz", "--body", "Adjunto el reporte.\r\nAño 2026\r\n",
-                               "--cc", "Jefe <jefe@example.com>", "--bcc", "archivo@example.com",
-                               "--attach", attachment, "Ana Pérez <ana@example.com>", "luis@example.com"};
-    const QList<QStringList> starts = Starts();
-    ASSERT_EQ(starts.size(), 2);
-    EXPECT_EQ(starts[0], expected);
-    EXPECT_EQ(starts[1], expected);
-}
-
-TEST_F(MailClientTest, SimpleMapiOutcomes)
-{
-    const struct {
-        int exitCode;
-        bool missingAttachment;
-        const char* outcome; // "sent", "cancelled" or "raised"
-        bool started;
-    } cases[] = {
-        {0, false, "sent", true},
-        {1, false, "cancelled", true},
-        {3, false, "raised", true},
-        {0, true, "raised", false},
-    };
-    for (const auto& c : cases) {
-        QTemporaryDir dir;
-        qputenv("TOLVANE_REGISTRY_DIR", dir.path().toUtf8());
-        QFile::remove(ArgumentsFile());
-        RegisterMailProgram("Mutt", c.exitCode);
-        TMailClient client;
-        client.MailTo().AddMail("ana@example.com", "");
-        if (c.missingAttachment)
-            client.AttachmentFiles().AddAttachment(dir.filePath("missing.pdf"), "");
-        QString outcome;
-        try {
-            outcome = client.Send() ? "sent" : "cancelled";
-        } catch (const EJclEmailError&) {
-            outcome = "raised";
-        }
-        EXPECT_EQ(outcome, QString(c.outcome)) << "exit code " << c.exitCode;
-        EXPECT_EQ(!Starts().isEmpty(), c.started);
-    }
 }
 
 TEST_F(MailClientTest, ComboBoxRemembersThePick)
@@ -434,7 +347,7 @@ TEST_F(OutlookRouteTest, RunningOutlookGetsTheMessage)
                                   "CreateItem.Recipients()", "Recipients.Add(archivo@example.com)", "Add.Type=3",
                                   "CreateItem.attachments()", "attachments.add(/tmp/stock.csv)",
                                   "CreateItem.Body=uno\r\ndos\r\n", "CreateItem.Display()"}));
-    EXPECT_TRUE(Starts().isEmpty()) << "the Simple MAPI program is not started";
+    EXPECT_FALSE(AnyStarted()) << "the Simple MAPI program is not started";
 }
 
 TEST_F(OutlookRouteTest, OutlookIsStartedWhenNotRunning)

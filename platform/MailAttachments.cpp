@@ -1,0 +1,80 @@
+#include "platform/MailAttachments.h"
+
+#include "platform/JclEmail.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace MailAttachments {
+
+namespace {
+
+// "/" cannot stand in a file name, and xdg-email passes the path through the
+// shell's echo, which reads "\" as an escape and a line break as two lines.
+QString SafeFileName(QString name)
+{
+    for (QChar& c : name)
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u'_';
+    return name;
+}
+
+// A display name that is the file's own path shows the file's own name.
+QString ShownName(const QString& file, const QString& displayName)
+{
+    if (!displayName.isEmpty() && displayName != file) {
+        const QString name = SafeFileName(displayName);
+        if (name != QLatin1String(".") && name != QLatin1String(".."))
+            return name;
+    }
+    return SafeFileName(QFileInfo(file).fileName());
+}
+
+QString PrivateFolderTemplate()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    return base + QStringLiteral("/tolvane-mail-XXXXXX");
+}
+
+// A hard link, since the mail program's tools resolve symbolic links back to
+// the caller's path and name; it follows a symbolic link given as the file.
+bool LinkOrCopy(const QString& file, const QString& target)
+{
+    if (::linkat(AT_FDCWD, QFile::encodeName(file).constData(), AT_FDCWD, QFile::encodeName(target).constData(),
+                 AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    return QFile::copy(file, target);
+}
+
+} // namespace
+
+QStringList ShownFiles(const QStringList& files, const QStringList& shownNames)
+{
+    if (files.isEmpty())
+        return {};
+    QTemporaryDir folder(PrivateFolderTemplate());
+    if (!folder.isValid())
+        throw EJclEmailError(QStringLiteral("No private folder for the attachments: %1").arg(folder.errorString()));
+    QStringList shown;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        // One folder per attachment, so two of them may be shown under one name.
+        const QString place = folder.filePath(QString::number(i + 1));
+        const QString target = place + u'/' + ShownName(files.at(i), shownNames.value(i));
+        if (!QDir().mkdir(place) || !LinkOrCopy(files.at(i), target))
+            throw EJclEmailError(QStringLiteral("The attachment \"%1\" could not be handed to the mail program as \"%2\"")
+                                     .arg(files.at(i), target));
+        shown << target;
+    }
+    folder.setAutoRemove(false);
+    return shown;
+}
+
+} // namespace MailAttachments

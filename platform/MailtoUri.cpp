@@ -1,0 +1,78 @@
+#include "platform/MailtoUri.h"
+
+#include <QUrl>
+
+#include <algorithm>
+
+namespace MailtoUri {
+
+namespace {
+
+// RFC 5322 atext; letters beyond ASCII count too (RFC 6532).
+bool IsAtomText(QChar c)
+{
+    if (c.unicode() > 0x7f)
+        return true;
+    if (c.isLetterOrNumber())
+        return true;
+    return QStringLiteral("!#$%&'*+-/=?^_`{|}~").contains(c);
+}
+
+// A line break or other control character inside an address or a name would
+// end the header line it is written in; it is shown as a blank.
+QString Blanked(QString text)
+{
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u' ';
+    return text;
+}
+
+QString DisplayPhrase(const QString& name)
+{
+    QString phrase = Blanked(name);
+    const bool words = std::all_of(phrase.cbegin(), phrase.cend(), [](QChar c) { return c == u' ' || IsAtomText(c); });
+    if (words)
+        return phrase;
+    phrase.replace(u'\\', QStringLiteral("\\\\"));
+    phrase.replace(u'"', QStringLiteral("\\\""));
+    return u'"' + phrase + u'"';
+}
+
+} // namespace
+
+QString Mailbox(const QString& address, const QString& name)
+{
+    if (name.isEmpty() || name == address)
+        return Blanked(address);
+    return DisplayPhrase(name) + QStringLiteral(" <") + Blanked(address) + u'>';
+}
+
+QString CrLfLineBreaks(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n') {
+            result += QStringLiteral("\r\n");
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+QString Build(const QList<Field>& fields)
+{
+    QStringList pairs;
+    for (const Field& field : fields)
+        pairs << field.first + u'=' + QString::fromLatin1(QUrl::toPercentEncoding(field.second));
+    if (pairs.isEmpty())
+        return QStringLiteral("mailto:");
+    return QStringLiteral("mailto:?") + pairs.join(u'&');
+}
+
+} // namespace MailtoUri

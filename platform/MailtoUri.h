@@ -1,0 +1,24 @@
+#pragma once
+// The mailto: URI (RFC 6068) that carries a message to a mail program in one
+// argument. Every value is percent-encoded as UTF-8, so none of it can be read
+// as an option, as another field or as a shell escape, whatever it holds.
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace MailtoUri {
+
+using Field = QPair<QString, QString>; // name ("to", "cc", "bcc", "subject", "body") and value
+
+// "address" alone, or "Name <address>" with the name as an RFC 5322 quoted
+// string where it holds anything but words and blanks.
+QString Mailbox(const QString& address, const QString& name);
+
+// Every line break (CR LF, a lone LF or a lone CR) as the one CR LF that a
+// mailto: body uses for it.
+QString CrLfLineBreaks(const QString& text);
+
+// "mailto:?name=value&name=value..." with the fields in the order given.
+QString Build(const QList<Field>& fields);
+
+} // namespace MailtoUri
