@@ -102,9 +102,14 @@ void WarehouseFixture::LoadSqlite()
     WriteIniFiles(u"SQLite3 (MySQL dialect)"_qs, u"libsqlite3odbc.so"_qs, u"Database="_qs + database + u'\n');
     if (!problem_.isEmpty())
         return;
-    // Two more sources for the ways a report fails: the same warehouse under a
-    // driver name that names no engine (no date literals), and a database
-    // without the warehouse's tables.
+    // More sources for the ways a report fails: the same warehouse under a
+    // driver name that names no engine (no date literals), a database without
+    // the warehouse's tables, and one whose stock table lacks a column.
+    const QString withoutColumn = dir_.filePath(u"nocolumn.db"_qs);
+    problem_ = RunSql(u"sqlite3"_qs, {withoutColumn},
+                      ReadFile(FixturePath(u"warehouse.sql"_qs)) + "\nALTER TABLE carga001 DROP COLUMN bl;\n");
+    if (!problem_.isEmpty())
+        return;
     const QString library = DriverLibrary(u"libsqlite3odbc.so"_qs);
     QFile drivers(dir_.filePath(u"odbcinst.ini"_qs));
     QFile sources(dir_.filePath(u"user.ini"_qs));
@@ -117,6 +122,7 @@ void WarehouseFixture::LoadSqlite()
     sources.write(u"\n[%1]\nDriver=SQLite3 (MySQL dialect)\nDatabase=%2\n"_qs
                       .arg(DsnWithoutTables(), dir_.filePath(u"empty.db"_qs))
                       .toUtf8());
+    sources.write(u"\n[%1]\nDriver=SQLite3 (MySQL dialect)\nDatabase=%2\n"_qs.arg(DsnWithoutColumn(), withoutColumn).toUtf8());
 }
 
 void WarehouseFixture::LoadMariaDb()

@@ -29,6 +29,8 @@ public:
     // empty database.
     static QString DsnWithoutDialect() { return QStringLiteral("DepositoSinDialecto"); }
     static QString DsnWithoutTables() { return QStringLiteral("DepositoVacio"); }
+    // SQLite only: the warehouse without the column bl of carga001.
+    static QString DsnWithoutColumn() { return QStringLiteral("DepositoSinColumna"); }
     QString Dir() const { return dir_.path(); }
 
     // The environment a program needs to find the data source: the private ini
