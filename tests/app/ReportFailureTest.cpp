@@ -3,9 +3,11 @@
 #include "VentanaFixture.h"
 #include "WarehouseFixture.h"
 
+#include "PrivateMariaDb.h"
 #include "ProgramRun.h"
 #include "ScratchMount.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -256,6 +258,48 @@ TEST_F(ProgramFailureTest, TerminatedMidRunLeavesNothing)
     EXPECT_TRUE(program.ExitedNormally());
     EXPECT_EQ(program.ExitCode(), 128 + SIGTERM);
     EXPECT_EQ(program.Errors(), QByteArray("tolvane: Stopped by signal SIGTERM (Terminated).\n"));
+    EsperoQueQuedenLosAnteriores(salida);
+}
+
+// The database server dies while the report waits on it (another session holds
+// the stock table locked): the run ends with the driver's reason and exit code 1.
+TEST_F(ProgramFailureTest, ServerKilledMidReportLeavesNothing)
+{
+    PrivateMariaDb server;
+    if (!server.Problem().isEmpty())
+        GTEST_SKIP() << server.Problem().toStdString();
+    WarehouseFixture enMariaDb(Engine::MariaDb, server.Server());
+    ASSERT_TRUE(enMariaDb.Ready()) << enMariaDb.Problem().toStdString();
+    const QString base = QStringLiteral("report_e2e_%1").arg(QCoreApplication::applicationPid());
+    QProcess bloqueo;
+    bloqueo.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"),
+                                              QStringLiteral("--socket=") + server.Server().socket,
+                                              QStringLiteral("-uroot"), QStringLiteral("-N"), QStringLiteral("--unbuffered"), base});
+    ASSERT_TRUE(bloqueo.waitForStarted());
+    bloqueo.write("LOCK TABLES carga001 WRITE;\nSELECT 'held';\n");
+    ASSERT_TRUE(bloqueo.waitForReadyRead(30000));
+    ASSERT_TRUE(bloqueo.readAllStandardOutput().contains("held"));
+    ReportesAnteriores(salida);
+
+    ProgramRun program(WithoutDisplay(enMariaDb.Environment()),
+                       {QStringLiteral("/REQUEST=") + Pedido(WarehouseFixture::Dsn(), salida)});
+    ASSERT_TRUE(program.Started());
+    // Mid-report: the stock query waits for the lock.
+    const QString esperando = QStringLiteral(
+        "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER='sysdba' AND INFO LIKE 'select%carga001%'");
+    const QDeadlineTimer limite(30000);
+    while (server.Query(esperando).trimmed() != "1" && !limite.hasExpired())
+        QThread::msleep(50);
+    ASSERT_FALSE(limite.hasExpired()) << "the stock query never reached the server";
+    server.Kill();
+
+    ASSERT_TRUE(program.Finish()) << "the run never ended; error output: " << program.Errors().toStdString();
+    bloqueo.kill();
+    bloqueo.waitForFinished();
+    EXPECT_TRUE(program.ExitedNormally());
+    EXPECT_EQ(program.ExitCode(), 1);
+    EXPECT_TRUE(program.Errors().startsWith("tolvane: ")) << program.Errors().toStdString();
+    EXPECT_TRUE(program.Errors().contains("server")) << program.Errors().toStdString();
     EsperoQueQuedenLosAnteriores(salida);
 }
 

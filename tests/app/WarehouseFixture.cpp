@@ -51,10 +51,9 @@ QString Env(const char* name)
     return qEnvironmentVariable(name);
 }
 
-QStringList MariaDbRootArguments()
+QStringList MariaDbRootArguments(const MariaDbServer& server)
 {
-    return {u"--no-defaults"_qs, u"--socket="_qs + Env("TOLVANE_MARIADB_SOCKET"), u"-uroot"_qs,
-            u"--default-character-set=utf8mb4"_qs};
+    return {u"--no-defaults"_qs, u"--socket="_qs + server.socket, u"-uroot"_qs, u"--default-character-set=utf8mb4"_qs};
 }
 
 } // namespace
@@ -75,7 +74,12 @@ QByteArray ReadFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-WarehouseFixture::WarehouseFixture(Engine engine) : engine_(engine)
+MariaDbServer MariaDbServer::FromEnvironment()
+{
+    return {Env("TOLVANE_MARIADB_HOST"), Env("TOLVANE_MARIADB_PORT"), Env("TOLVANE_MARIADB_SOCKET")};
+}
+
+WarehouseFixture::WarehouseFixture(Engine engine, const MariaDbServer& server) : engine_(engine), server_(server)
 {
     if (!dir_.isValid()) {
         problem_ = u"no temporary directory"_qs;
@@ -90,7 +94,7 @@ WarehouseFixture::WarehouseFixture(Engine engine) : engine_(engine)
 WarehouseFixture::~WarehouseFixture()
 {
     if (!mariaDatabase_.isEmpty())
-        RunSql(u"mariadb"_qs, MariaDbRootArguments(), "DROP DATABASE IF EXISTS " + mariaDatabase_.toUtf8() + ";");
+        RunSql(u"mariadb"_qs, MariaDbRootArguments(server_), "DROP DATABASE IF EXISTS " + mariaDatabase_.toUtf8() + ";");
 }
 
 void WarehouseFixture::LoadSqlite()
@@ -127,7 +131,7 @@ void WarehouseFixture::LoadSqlite()
 
 void WarehouseFixture::LoadMariaDb()
 {
-    if (Env("TOLVANE_MARIADB_HOST").isEmpty()) {
+    if (server_.host.isEmpty()) {
         problem_ = u"no MariaDB server: TOLVANE_MARIADB_HOST is not set (scripts/test starts one)"_qs;
         return;
     }
@@ -139,17 +143,16 @@ void WarehouseFixture::LoadMariaDb()
                              "CREATE USER IF NOT EXISTS 'sysdba'@'localhost' IDENTIFIED BY 'quorvilta';\n"
                              "GRANT SELECT ON " + mariaDatabase_.toUtf8() + ".* TO 'sysdba'@'127.0.0.1';\n"
                              "GRANT SELECT ON " + mariaDatabase_.toUtf8() + ".* TO 'sysdba'@'localhost';\n";
-    problem_ = RunSql(u"mariadb"_qs, MariaDbRootArguments(), setup);
+    problem_ = RunSql(u"mariadb"_qs, MariaDbRootArguments(server_), setup);
     if (!problem_.isEmpty()) {
         mariaDatabase_.clear();
         return;
     }
-    problem_ = RunSql(u"mariadb"_qs, MariaDbRootArguments() << mariaDatabase_,
+    problem_ = RunSql(u"mariadb"_qs, MariaDbRootArguments(server_) << mariaDatabase_,
                       ReadFile(FixturePath(u"warehouse.sql"_qs)));
     if (problem_.isEmpty())
         WriteIniFiles(u"MariaDB (MySQL dialect)"_qs, u"libmaodbc.so"_qs,
-                      u"Server=%1\nPort=%2\nDatabase=%3\n"_qs.arg(Env("TOLVANE_MARIADB_HOST"),
-                                                                  Env("TOLVANE_MARIADB_PORT"), mariaDatabase_));
+                      u"Server=%1\nPort=%2\nDatabase=%3\n"_qs.arg(server_.host, server_.port, mariaDatabase_));
 }
 
 void WarehouseFixture::WriteIniFiles(const QString& driverName, const QString& library, const QString& sourceKeys)

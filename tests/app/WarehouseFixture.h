@@ -12,12 +12,20 @@ enum class Engine { Sqlite, MariaDb };
 const char* EngineName(Engine engine);
 inline void PrintTo(Engine engine, std::ostream* os) { *os << EngineName(engine); }
 
+// Where a MariaDB server listens; by default the one scripts/test starts.
+struct MariaDbServer {
+    QString host;
+    QString port;
+    QString socket; // the root account signs in through it
+    static MariaDbServer FromEnvironment();
+};
+
 class WarehouseFixture {
 public:
     // Loads tests/app/data/warehouse.sql into a new database of the engine and
     // registers it as data source Dsn() under a driver name holding "MySQL".
     // Ready() is false, with the reason in Problem(), when the engine is missing.
-    explicit WarehouseFixture(Engine engine);
+    explicit WarehouseFixture(Engine engine, const MariaDbServer& server = MariaDbServer::FromEnvironment());
     ~WarehouseFixture();
     WarehouseFixture(const WarehouseFixture&) = delete;
     WarehouseFixture& operator=(const WarehouseFixture&) = delete;
@@ -45,6 +53,7 @@ private:
     void WriteIniFiles(const QString& driverName, const QString& library, const QString& sourceKeys);
 
     Engine engine_;
+    MariaDbServer server_;
     QTemporaryDir dir_;
     QString problem_;
     QString mariaDatabase_;
