@@ -5,7 +5,9 @@
 #include "mail/Obj_MapiMail.h"
 #include "platform/CommandLine.h"
 #include "platform/ExceptionHandler.h"
+#include "platform/PlatformNotices.h"
 #include "platform/TApplication.h"
+#include "platform/TerminationSignals.h"
 
 #include <QStringList>
 #include <QtGlobal>
@@ -48,8 +50,15 @@ int main(int argc, char** argv)
     // The arguments as given, before Qt takes out the options it knows.
     CommandLine::SetArguments(Arguments(argc, argv));
     ChooseScreen();
+    PlatformNotices::Hide();
     TApplication application(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
+    // A window shown to nobody cannot be read or closed: a failure ends the run
+    // with exit code 1 rather than leave a process waiting for ever.
+    Application::SetEndOnFailure(Application::ShownToNobody());
+    // A scheduler or a shell that stops the run gets a clean end: no report, no
+    // temporary file, the reason on the error output.
+    TerminationSignals::Install(Application::Title());
 
     // A unit that cannot start leaves nothing to run: its error is shown and the
     // process ends without a report.

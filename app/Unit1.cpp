@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
-#include <cstdio>
 
 TPrincipal* Principal = nullptr;
 
@@ -122,6 +121,5 @@ void TPrincipal::MuestroRequest(QString& ValorAlias)
 void TPrincipal::Fallo(const QString& texto)
 {
     status->SetPanelText(0, texto);
-    // Runs without a screen have no status bar to look at.
-    std::fprintf(stderr, "%s: %s\n", qPrintable(Application::Title()), qPrintable(texto));
+    Application::ReportFailure(texto);
 }

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <cstdio>
 
 namespace Application {
@@ -24,6 +26,8 @@ QString ExceptionText(const QString& message)
 
 namespace {
 
+bool endOnFailure = false;
+
 QString CurrentMessage()
 {
     try {
@@ -39,13 +43,41 @@ QString CurrentMessage()
 
 } // namespace
 
+void SetEndOnFailure(bool end)
+{
+    endOnFailure = end;
+}
+
+bool EndsOnFailure()
+{
+    return endOnFailure;
+}
+
+bool ShownToNobody()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+void ReportFailure(const QString& text)
+{
+    // Runs without a screen leave no one to read the window; the text goes to
+    // the error output as well.
+    std::fprintf(stderr, "%s: %s\n", qPrintable(Title()), qPrintable(text));
+    if (!endOnFailure)
+        return;
+    // Queued, so that it also ends a run whose event loop has not started yet;
+    // the handler that failed returns first.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+}
+
 void HandleException() noexcept
 {
     try {
         const QString text = ExceptionText(CurrentMessage());
-        // Runs without a screen leave no one to read the box; the text goes to the
-        // error output as well.
-        std::fprintf(stderr, "%s: %s\n", qPrintable(Title()), qPrintable(text));
+        ReportFailure(text);
+        if (endOnFailure)
+            return;
         QMessageBox box(QMessageBox::Critical, Title(), text, QMessageBox::Ok);
         box.exec();
     } catch (...) {

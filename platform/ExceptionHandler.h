@@ -16,8 +16,24 @@ QString Title();
 // message does not end in one.
 QString ExceptionText(const QString& message);
 
+// Whether a failure ends the run. Where the window is shown to nobody (the
+// offscreen platform) no one can read a status text or close a message box, so
+// the program sets this: a failure then ends the run with exit code 1 instead of
+// waiting for the user. Off by default: the window waits, as on a desktop.
+void SetEndOnFailure(bool end);
+bool EndsOnFailure();
+
+// True when the platform in use shows windows to nobody.
+bool ShownToNobody();
+
+// Reports a failure that leaves the window waiting for the user: its text goes
+// to the error output as "<title>: <text>", and when failures end the run, the
+// run ends with exit code 1 as soon as the event loop gets control.
+void ReportFailure(const QString& text);
+
 // Shows the message box for the exception being handled; call it inside a catch
-// block. The box is modal: it returns when the user closes it.
+// block. The box is modal: it returns when the user closes it. When failures end
+// the run there is no box: the text is reported and the run ends.
 void HandleException() noexcept;
 
 template <class Work>

@@ -1,6 +1,7 @@
 #include "platform/RegistryFile.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileSync.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,13 +84,6 @@ mode_t FileMode(HKEY root, const QString& path)
     return root == HKEY::HKEY_CURRENT_USER ? 0600 : 0644;
 }
 
-void SyncDirectory(const QString& dir)
-{
-    FileDescriptor fd(::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.valid())
-        ::fsync(fd.get());
-}
-
 // Temporary file beside the target, flushed to disk, then renamed over it.
 bool ReplaceAtomically(const QString& path, const QByteArray& bytes, mode_t mode, QString& error)
 {
@@ -106,9 +100,7 @@ bool ReplaceAtomically(const QString& path, const QByteArray& bytes, mode_t mode
         ::unlink(name.constData());
         return false;
     }
-    // The new hive is in place; flushing the directory only makes the rename itself
-    // durable, and some file systems refuse to flush a directory at all.
-    SyncDirectory(QFileInfo(path).absolutePath());
+    FileSync::SyncDirectory(QFileInfo(path).absolutePath());
     return true;
 }
 

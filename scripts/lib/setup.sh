@@ -45,8 +45,11 @@ install_packages() {
   done
 }
 
+# build_project [TARGET...]: everything, or only the targets named (and what they need).
 build_project() {
   echo "== building in $BUILD_DIR"
   cmake -S "$ROOT_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-  cmake --build "$BUILD_DIR" -j "$(nproc)"
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build "$BUILD_DIR" -j "$(nproc)" "${targets[@]}"
 }

@@ -1,12 +1,11 @@
-// The program as a process: its arguments come from argv, the status text of a
-// request that fails is also written to the error output, and the window stays
-// open until it is closed (here the test ends it).
+// The program as a process: its arguments come from argv, and where nobody can
+// see the window (no display, or the offscreen platform named by the user) a
+// request that fails ends the run with its status text on the error output and
+// exit code 1, instead of leaving a window open that nobody can close.
+#include "ProgramRun.h"
 #include "VentanaFixture.h"
 
 #include "platform/RegistryFile.h"
-
-#include <QProcess>
-#include <QProcessEnvironment>
 
 namespace {
 
@@ -14,11 +13,12 @@ struct Run {
     const char* name;
     QStringList arguments; // "{dir}" stands for the test's directory
     QString status;
+    bool platformNamed = false; // the user names the offscreen platform
 };
 
 class ProgramTest : public VentanaTest, public ::testing::WithParamInterface<Run> {};
 
-TEST_P(ProgramTest, ShowsTheStatusTextAndWaits)
+TEST_P(ProgramTest, EndsWithTheStatusTextAndExitCode1)
 {
     Escribir(QStringLiteral("malo.xml"), "<Request>");
     Escribir(QStringLiteral("pedido año ñ.xml"), "<Request>");
@@ -26,37 +26,30 @@ TEST_P(ProgramTest, ShowsTheStatusTextAndWaits)
     for (QString argument : GetParam().arguments)
         arguments << argument.replace(QStringLiteral("{dir}"), dir.path());
 
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcessEnvironment environment = WithoutDisplay(QProcessEnvironment::systemEnvironment());
+    if (GetParam().platformNamed)
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // The mail client reads the registry at start-up; this run gets its own.
     environment.insert(QString::fromLatin1(RegistryFile::DirectoryVariable), dir.filePath(QStringLiteral("registry")));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::SeparateChannels);
-    program.setReadChannel(QProcess::StandardError); // what waitForReadyRead waits for
-    program.start(QStringLiteral(TOLVANE_BINARY_DIR "/app/tolvane"), arguments);
-    ASSERT_TRUE(program.waitForStarted());
+    ProgramRun program(environment, arguments);
+    ASSERT_TRUE(program.Started());
 
-    const QByteArray expected = (QStringLiteral("tolvane: ") + GetParam().status).toUtf8();
-    QByteArray errors;
-    while (!errors.contains(expected) && program.state() == QProcess::Running
-           && program.waitForReadyRead(60000))
-        errors += program.readAllStandardError();
-    errors += program.readAllStandardError();
-
-    EXPECT_TRUE(errors.contains(expected)) << errors.toStdString();
-    EXPECT_EQ(program.state(), QProcess::Running); // the window waits for the user
-    program.kill();
-    program.waitForFinished();
+    ASSERT_TRUE(program.Finish()) << "the run never ended; error output: " << program.Errors().toStdString();
+    EXPECT_TRUE(program.ExitedNormally());
+    EXPECT_EQ(program.ExitCode(), 1);
+    // Only the program's own line: no notice of the platform in between.
+    EXPECT_EQ(program.Errors(), (QStringLiteral("tolvane: ") + GetParam().status + u'\n').toUtf8());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, ProgramTest,
     ::testing::Values(Run{"NoArguments", {}, SinParametro},
+                      Run{"Missing", {"/REQUEST=/nonexistent.xml"}, NoExiste},
                       Run{"EmptyArgumentsAndLowerCaseName", {"", "/request={dir}/falta.xml", ""}, NoExiste},
                       Run{"NotWellFormed", {"/REQUEST={dir}/malo.xml"}, NoValido},
                       // Found, so the argument's bytes were read as the file name's.
-                      Run{"PathWithBlanksAndAccents", {"/REQUEST={dir}/pedido año ñ.xml"}, NoValido}),
+                      Run{"PathWithBlanksAndAccents", {"/REQUEST={dir}/pedido año ñ.xml"}, NoValido},
+                      Run{"OffscreenNamedByTheUser", {"/REQUEST={dir}/malo.xml"}, NoValido, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,4 +1,5 @@
 // The real program, run on a fixture warehouse, against reports written by hand.
+#include "ProgramRun.h"
 #include "WarehouseFixture.h"
 
 #include <QDateTime>
@@ -62,10 +63,8 @@ TEST_P(ReportEndToEndTest, WritesTheReportAndCloses)
 
     QProcess program;
     QProcessEnvironment environment = warehouse.Environment();
-    if (c.withoutDisplay) {
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            environment.remove(QString::fromLatin1(name));
-    }
+    if (c.withoutDisplay)
+        environment = WithoutDisplay(environment);
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(c.destinationEmpty ? reports : work.path());
     const QString requestArgument =
@@ -75,7 +74,11 @@ TEST_P(ReportEndToEndTest, WritesTheReportAndCloses)
     ASSERT_TRUE(program.waitForFinished(60000)) << "the window did not close itself";
     const QDateTime after = QDateTime::currentDateTime();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const QByteArray errors = program.readAllStandardError();
+    EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+    if (c.withoutDisplay) {
+        EXPECT_EQ(errors, QByteArray()) << "nothing but the program's own lines, and it has none";
+    }
 
     const QStringList written = QDir(reports).entryList(QDir::Files | QDir::Hidden);
     ASSERT_EQ(written.size(), 1) << written.join(u' ').toStdString();

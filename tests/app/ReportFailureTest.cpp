@@ -3,13 +3,34 @@
 #include "VentanaFixture.h"
 #include "WarehouseFixture.h"
 
+#include "PrivateMariaDb.h"
+#include "ProgramRun.h"
+#include "ScratchMount.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
+#include <QThread>
+
+#include <csignal>
+#include <optional>
 
 namespace {
 
 const QString FixtureDates = QStringLiteral("<Desde>20260202</Desde><Hasta>20260303</Hasta>");
+
+// Whether a process has a file open.
+bool AbrioElArchivo(qint64 pid, const QString& path)
+{
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(fds + u'/' + fd).symLinkTarget() == path)
+            return true;
+    }
+    return false;
+}
 
 class ReportFailureTest : public VentanaTest {
 protected:
@@ -116,27 +137,170 @@ INSTANTIATE_TEST_SUITE_P(
         QueryFailure{"DirectoryMissing", WarehouseFixture::Dsn(), "{salida}/falta", "{salida}/falta/Reporte"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The real program on a source that does not connect: the status text goes to
-// the error output too, and the window waits for the user, without a report.
-TEST_F(ReportFailureTest, ProgramWithoutConnectionWaitsWithoutReport)
-{
-    QProcess program;
-    program.setProcessEnvironment(warehouse->Environment());
-    program.start(QStringLiteral(TOLVANE_BINARY_DIR "/app/tolvane"),
-                  {QStringLiteral("/REQUEST=") + Pedido(QStringLiteral("NoExisteEsteOrigen"), salida)});
-    ASSERT_TRUE(program.waitForStarted());
-    QByteArray errores;
-    const QDeadlineTimer limite(60000);
-    while (!errores.contains("No conecto a Base de Datos") && !limite.hasExpired() &&
-           program.state() == QProcess::Running) {
-        program.waitForReadyRead(500);
-        errores += program.readAllStandardError();
+// The real program, started as a scheduler would on a machine without a
+// display, after the request was read: every failure ends the run within
+// seconds with exit code 1 and its reason on the error output, leaving no report
+// and no temporary file, and an older report of the same name as it was.
+enum class Destino { Normal, Falta, SoloLectura, Lleno };
+
+struct ProgramFailure {
+    const char* name;
+    QString alias;
+    Destino destino;
+    QString reason; // found on the error output
+};
+
+class ProgramFailureTest : public ReportFailureTest, public ::testing::WithParamInterface<ProgramFailure> {
+protected:
+    // Older reports under the names this run may give its own (this minute and
+    // the next), which must stay as they are.
+    void ReportesAnteriores(const QString& directorio)
+    {
+        const QDateTime ahora = QDateTime::currentDateTime();
+        for (const QDateTime& cuando : {ahora, ahora.addSecs(60)}) {
+            QFile file(directorio + QStringLiteral("/Reporte") + cuando.toString(QStringLiteral("yyyyMMddHHmm"))
+                       + QStringLiteral(".csv"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(Anterior);
+            anteriores << QFileInfo(file).fileName();
+        }
+        anteriores.sort();
     }
-    EXPECT_TRUE(errores.contains("No conecto a Base de Datos")) << errores.toStdString();
-    EXPECT_EQ(program.state(), QProcess::Running) << "the window stays open";
-    program.kill();
-    program.waitForFinished();
-    EXPECT_TRUE(Reportes().isEmpty());
+
+    void EsperoQueQuedenLosAnteriores(const QString& directorio) const
+    {
+        QStringList quedan = Entries(directorio);
+        quedan.removeAll(Relleno);
+        EXPECT_EQ(quedan, anteriores) << "no report and no temporary file";
+        for (const QString& nombre : anteriores)
+            EXPECT_EQ(ReadFile(directorio + u'/' + nombre), Anterior) << nombre.toStdString();
+    }
+
+    static inline const QByteArray Anterior = "older report\r\n";
+    static inline const QString Relleno = QStringLiteral("relleno");
+    QStringList anteriores;
+};
+
+TEST_P(ProgramFailureTest, EndsWithExitCode1AndLeavesNothing)
+{
+    const ProgramFailure& c = GetParam();
+    QString directorio = salida;
+    std::optional<ScratchMount> mount;
+    if (c.destino == Destino::Falta) {
+        directorio = salida + QStringLiteral("/falta");
+    } else if (c.destino != Destino::Normal) {
+        directorio = Path(QStringLiteral("montado"));
+        mount.emplace(directorio, 64);
+        if (!mount->Problem().isEmpty())
+            GTEST_SKIP() << mount->Problem().toStdString();
+    }
+    if (c.destino != Destino::Falta)
+        ReportesAnteriores(directorio);
+    if (c.destino == Destino::SoloLectura) {
+        ASSERT_TRUE(mount->MakeReadOnly()) << mount->Problem().toStdString();
+    }
+    if (c.destino == Destino::Lleno) {
+        ASSERT_TRUE(mount->Fill(Relleno));
+    }
+
+    ProgramRun program(WithoutDisplay(warehouse->Environment()),
+                       {QStringLiteral("/REQUEST=") + Pedido(c.alias, directorio)});
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.Finish()) << "the run never ended; error output: " << program.Errors().toStdString();
+    EXPECT_TRUE(program.ExitedNormally());
+    EXPECT_EQ(program.ExitCode(), 1);
+    EXPECT_TRUE(program.Errors().startsWith("tolvane: ")) << program.Errors().toStdString();
+    EXPECT_TRUE(program.Errors().contains(c.reason.toUtf8())) << program.Errors().toStdString();
+    if (c.destino == Destino::Falta)
+        EXPECT_FALSE(QFileInfo::exists(directorio)) << "no directory is made for the report";
+    else
+        EsperoQueQuedenLosAnteriores(directorio);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ProgramFailureTest,
+    ::testing::Values(
+        ProgramFailure{"NoDataSource", QStringLiteral("NoExisteEsteOrigen"), Destino::Normal, NoConecto},
+        ProgramFailure{"MissingTable", WarehouseFixture::DsnWithoutTables(), Destino::Normal, "carga001"},
+        ProgramFailure{"MissingColumn", WarehouseFixture::DsnWithoutColumn(), Destino::Normal, "Field 'bl' not found"},
+        ProgramFailure{"DirectoryMissing", WarehouseFixture::Dsn(), Destino::Falta, "No such file or directory"},
+        ProgramFailure{"ReadOnlyDirectory", WarehouseFixture::Dsn(), Destino::SoloLectura, "Read-only file system"},
+        ProgramFailure{"FullDisk", WarehouseFixture::Dsn(), Destino::Lleno, "No space left on device"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A run stopped by SIGTERM while it waits on the warehouse, which another
+// program holds locked: it ends at once, with 128 + 15 and its reason.
+TEST_F(ProgramFailureTest, TerminatedMidRunLeavesNothing)
+{
+    const QString base = warehouse->Dir() + QStringLiteral("/warehouse.db");
+    QProcess bloqueo;
+    bloqueo.start(QStringLiteral("sqlite3"), {base});
+    ASSERT_TRUE(bloqueo.waitForStarted());
+    bloqueo.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
+    ASSERT_TRUE(bloqueo.waitForReadyRead(30000));
+    ASSERT_TRUE(bloqueo.readAllStandardOutput().contains("held"));
+    ReportesAnteriores(salida);
+
+    ProgramRun program(WithoutDisplay(warehouse->Environment()),
+                       {QStringLiteral("/REQUEST=") + Pedido(WarehouseFixture::Dsn(), salida)});
+    ASSERT_TRUE(program.Started());
+    // Mid-run: the program has the warehouse open and waits for its lock.
+    const QDeadlineTimer limite(30000);
+    while (!AbrioElArchivo(program.Pid(), base) && !limite.hasExpired())
+        QThread::msleep(20);
+    ASSERT_FALSE(limite.hasExpired()) << "the program never opened the warehouse";
+    ::kill(pid_t(program.Pid()), SIGTERM);
+
+    ASSERT_TRUE(program.Finish()) << program.Errors().toStdString();
+    bloqueo.write("ROLLBACK;\n.quit\n");
+    bloqueo.closeWriteChannel();
+    bloqueo.waitForFinished();
+    EXPECT_TRUE(program.ExitedNormally());
+    EXPECT_EQ(program.ExitCode(), 128 + SIGTERM);
+    EXPECT_EQ(program.Errors(), QByteArray("tolvane: Stopped by signal SIGTERM (Terminated).\n"));
+    EsperoQueQuedenLosAnteriores(salida);
+}
+
+// The database server dies while the report waits on it (another session holds
+// the stock table locked): the run ends with the driver's reason and exit code 1.
+TEST_F(ProgramFailureTest, ServerKilledMidReportLeavesNothing)
+{
+    PrivateMariaDb server;
+    if (!server.Problem().isEmpty())
+        GTEST_SKIP() << server.Problem().toStdString();
+    WarehouseFixture enMariaDb(Engine::MariaDb, server.Server());
+    ASSERT_TRUE(enMariaDb.Ready()) << enMariaDb.Problem().toStdString();
+    const QString base = QStringLiteral("report_e2e_%1").arg(QCoreApplication::applicationPid());
+    QProcess bloqueo;
+    bloqueo.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"),
+                                              QStringLiteral("--socket=") + server.Server().socket,
+                                              QStringLiteral("-uroot"), QStringLiteral("-N"), QStringLiteral("--unbuffered"), base});
+    ASSERT_TRUE(bloqueo.waitForStarted());
+    bloqueo.write("LOCK TABLES carga001 WRITE;\nSELECT 'held';\n");
+    ASSERT_TRUE(bloqueo.waitForReadyRead(30000));
+    ASSERT_TRUE(bloqueo.readAllStandardOutput().contains("held"));
+    ReportesAnteriores(salida);
+
+    ProgramRun program(WithoutDisplay(enMariaDb.Environment()),
+                       {QStringLiteral("/REQUEST=") + Pedido(WarehouseFixture::Dsn(), salida)});
+    ASSERT_TRUE(program.Started());
+    // Mid-report: the stock query waits for the lock.
+    const QString esperando = QStringLiteral(
+        "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER='sysdba' AND INFO LIKE 'select%carga001%'");
+    const QDeadlineTimer limite(30000);
+    while (server.Query(esperando).trimmed() != "1" && !limite.hasExpired())
+        QThread::msleep(50);
+    ASSERT_FALSE(limite.hasExpired()) << "the stock query never reached the server";
+    server.Kill();
+
+    ASSERT_TRUE(program.Finish()) << "the run never ended; error output: " << program.Errors().toStdString();
+    bloqueo.kill();
+    bloqueo.waitForFinished();
+    EXPECT_TRUE(program.ExitedNormally());
+    EXPECT_EQ(program.ExitCode(), 1);
+    EXPECT_TRUE(program.Errors().startsWith("tolvane: ")) << program.Errors().toStdString();
+    EXPECT_TRUE(program.Errors().contains("server")) << program.Errors().toStdString();
+    EsperoQueQuedenLosAnteriores(salida);
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 QByteArray ReadAll(const QString& path)
@@ -57,6 +60,8 @@ TEST(ReportFileTest, FailedWriteKeepsTheEarlierReportWhole)
         FAIL() << "a write beyond the file size limit must fail";
     } catch (const EFileError& e) {
         EXPECT_TRUE(e.Message().contains(path)) << e.what();
+        // The system's own reason, not "Unknown error".
+        EXPECT_TRUE(e.Message().contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << e.what();
     }
     EXPECT_EQ(ReadAll(path), QByteArray("earlier report\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({u"R.csv"_qs}))

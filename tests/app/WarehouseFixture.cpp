@@ -51,10 +51,9 @@ QString Env(const char* name)
     return qEnvironmentVariable(name);
 }
 
-QStringList MariaDbRootArguments()
+QStringList MariaDbRootArguments(const MariaDbServer& server)
 {
-    return {u"--no-defaults"_qs, u"--socket="_qs + Env("TOLVANE_MARIADB_SOCKET"), u"-uroot"_qs,
-            u"--default-character-set=utf8mb4"_qs};
+    return {u"--no-defaults"_qs, u"--socket="_qs + server.socket, u"-uroot"_qs, u"--default-character-set=utf8mb4"_qs};
 }
 
 } // namespace
@@ -75,7 +74,12 @@ QByteArray ReadFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-WarehouseFixture::WarehouseFixture(Engine engine) : engine_(engine)
+MariaDbServer MariaDbServer::FromEnvironment()
+{
+    return {Env("TOLVANE_MARIADB_HOST"), Env("TOLVANE_MARIADB_PORT"), Env("TOLVANE_MARIADB_SOCKET")};
+}
+
+WarehouseFixture::WarehouseFixture(Engine engine, const MariaDbServer& server) : engine_(engine), server_(server)
 {
     if (!dir_.isValid()) {
         problem_ = u"no temporary directory"_qs;
@@ -90,7 +94,7 @@ WarehouseFixture::WarehouseFixture(Engine engine) : engine_(engine)
 WarehouseFixture::~WarehouseFixture()
 {
     if (!mariaDatabase_.isEmpty())
-        RunSql(u"mariadb"_qs, MariaDbRootArguments(), "DROP DATABASE IF EXISTS " + mariaDatabase_.toUtf8() + ";");
+        RunSql(u"mariadb"_qs, MariaDbRootArguments(server_), "DROP DATABASE IF EXISTS " + mariaDatabase_.toUtf8() + ";");
 }
 
 void WarehouseFixture::LoadSqlite()
@@ -102,9 +106,14 @@ void WarehouseFixture::LoadSqlite()
     WriteIniFiles(u"SQLite3 (MySQL dialect)"_qs, u"libsqlite3odbc.so"_qs, u"Database="_qs + database + u'\n');
     if (!problem_.isEmpty())
         return;
-    // Two more sources for the ways a report fails: the same warehouse under a
-    // driver name that names no engine (no date literals), and a database
-    // without the warehouse's tables.
+    // More sources for the ways a report fails: the same warehouse under a
+    // driver name that names no engine (no date literals), a database without
+    // the warehouse's tables, and one whose stock table lacks a column.
+    const QString withoutColumn = dir_.filePath(u"nocolumn.db"_qs);
+    problem_ = RunSql(u"sqlite3"_qs, {withoutColumn},
+                      ReadFile(FixturePath(u"warehouse.sql"_qs)) + "\nALTER TABLE carga001 DROP COLUMN bl;\n");
+    if (!problem_.isEmpty())
+        return;
     const QString library = DriverLibrary(u"libsqlite3odbc.so"_qs);
     QFile drivers(dir_.filePath(u"odbcinst.ini"_qs));
     QFile sources(dir_.filePath(u"user.ini"_qs));
@@ -117,11 +126,12 @@ void WarehouseFixture::LoadSqlite()
     sources.write(u"\n[%1]\nDriver=SQLite3 (MySQL dialect)\nDatabase=%2\n"_qs
                       .arg(DsnWithoutTables(), dir_.filePath(u"empty.db"_qs))
                       .toUtf8());
+    sources.write(u"\n[%1]\nDriver=SQLite3 (MySQL dialect)\nDatabase=%2\n"_qs.arg(DsnWithoutColumn(), withoutColumn).toUtf8());
 }
 
 void WarehouseFixture::LoadMariaDb()
 {
-    if (Env("TOLVANE_MARIADB_HOST").isEmpty()) {
+    if (server_.host.isEmpty()) {
         problem_ = u"no MariaDB server: TOLVANE_MARIADB_HOST is not set (scripts/test starts one)"_qs;
         return;
     }
@@ -133,17 +143,16 @@ void WarehouseFixture::LoadMariaDb()
                              "CREATE USER IF NOT EXISTS 'sysdba'@'localhost' IDENTIFIED BY 'quorvilta';\n"
                              "GRANT SELECT ON " + mariaDatabase_.toUtf8() + ".* TO 'sysdba'@'127.0.0.1';\n"
                              "GRANT SELECT ON " + mariaDatabase_.toUtf8() + ".* TO 'sysdba'@'localhost';\n";
-    problem_ = RunSql(u"mariadb"_qs, MariaDbRootArguments(), setup);
+    problem_ = RunSql(u"mariadb"_qs, MariaDbRootArguments(server_), setup);
     if (!problem_.isEmpty()) {
         mariaDatabase_.clear();
         return;
     }
-    problem_ = RunSql(u"mariadb"_qs, MariaDbRootArguments() << mariaDatabase_,
+    problem_ = RunSql(u"mariadb"_qs, MariaDbRootArguments(server_) << mariaDatabase_,
                       ReadFile(FixturePath(u"warehouse.sql"_qs)));
     if (problem_.isEmpty())
         WriteIniFiles(u"MariaDB (MySQL dialect)"_qs, u"libmaodbc.so"_qs,
-                      u"Server=%1\nPort=%2\nDatabase=%3\n"_qs.arg(Env("TOLVANE_MARIADB_HOST"),
-                                                                  Env("TOLVANE_MARIADB_PORT"), mariaDatabase_));
+                      u"Server=%1\nPort=%2\nDatabase=%3\n"_qs.arg(server_.host, server_.port, mariaDatabase_));
 }
 
 void WarehouseFixture::WriteIniFiles(const QString& driverName, const QString& library, const QString& sourceKeys)

@@ -12,12 +12,20 @@ enum class Engine { Sqlite, MariaDb };
 const char* EngineName(Engine engine);
 inline void PrintTo(Engine engine, std::ostream* os) { *os << EngineName(engine); }
 
+// Where a MariaDB server listens; by default the one scripts/test starts.
+struct MariaDbServer {
+    QString host;
+    QString port;
+    QString socket; // the root account signs in through it
+    static MariaDbServer FromEnvironment();
+};
+
 class WarehouseFixture {
 public:
     // Loads tests/app/data/warehouse.sql into a new database of the engine and
     // registers it as data source Dsn() under a driver name holding "MySQL".
     // Ready() is false, with the reason in Problem(), when the engine is missing.
-    explicit WarehouseFixture(Engine engine);
+    explicit WarehouseFixture(Engine engine, const MariaDbServer& server = MariaDbServer::FromEnvironment());
     ~WarehouseFixture();
     WarehouseFixture(const WarehouseFixture&) = delete;
     WarehouseFixture& operator=(const WarehouseFixture&) = delete;
@@ -29,6 +37,8 @@ public:
     // empty database.
     static QString DsnWithoutDialect() { return QStringLiteral("DepositoSinDialecto"); }
     static QString DsnWithoutTables() { return QStringLiteral("DepositoVacio"); }
+    // SQLite only: the warehouse without the column bl of carga001.
+    static QString DsnWithoutColumn() { return QStringLiteral("DepositoSinColumna"); }
     QString Dir() const { return dir_.path(); }
 
     // The environment a program needs to find the data source: the private ini
@@ -43,6 +53,7 @@ private:
     void WriteIniFiles(const QString& driverName, const QString& library, const QString& sourceKeys);
 
     Engine engine_;
+    MariaDbServer server_;
     QTemporaryDir dir_;
     QString problem_;
     QString mariaDatabase_;

@@ -1,0 +1,39 @@
+#pragma once
+// The real program as a separate process, the way a scheduler or a script starts
+// it: its exit, its error output, and what it left in a directory.
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// The environment of a machine without a display: no display, no Qt platform
+// named, no runtime directory; the program has to find its own way.
+QProcessEnvironment WithoutDisplay(QProcessEnvironment environment);
+
+class ProgramRun {
+public:
+    ProgramRun(const QProcessEnvironment& environment, const QStringList& arguments,
+               const QString& workingDirectory = QString());
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    bool Started() const { return started_; }
+    qint64 Pid() const { return process_.processId(); }
+    // Waits until the program ends by itself; false (and the program is killed)
+    // when it is still running after the limit, which a run must never need.
+    bool Finish(int limitMs = 30000);
+
+    bool ExitedNormally() const { return process_.exitStatus() == QProcess::NormalExit; }
+    int ExitCode() const { return process_.exitCode(); }
+    const QByteArray& Errors() const { return errors_; }
+
+private:
+    QProcess process_;
+    bool started_ = false;
+    QByteArray errors_;
+};
+
+// Every entry of a directory, hidden ones included: a report, a temporary file.
+QStringList Entries(const QString& dir);
