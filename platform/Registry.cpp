@@ -226,8 +226,9 @@ QStringList TRegistry::GetValueNames() const
 QString TRegistry::ReadString(const QString& name) const
 {
     const auto value = impl_->value(name);
-    if (!value || value->data.isEmpty())
+    if (!value)
         return QString();
+    // The type decides, not the size: an empty binary value is no string either.
     if (value->kind != RegistryHive::KindString && value->kind != RegistryHive::KindExpandString)
         InvalidType(name);
     return RegistryHive::TextOfData(value->data);
