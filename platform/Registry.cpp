@@ -29,15 +29,6 @@ QStringList PathNames(const QString& key)
     return key.split(u'\\', Qt::SkipEmptyParts);
 }
 
-bool ValidKeyNames(const QStringList& names)
-{
-    for (const QString& name : names) {
-        if (!RegistryHive::WritableName(name))
-            return false;
-    }
-    return true;
-}
-
 TRegDataType DataType(quint32 kind)
 {
     switch (kind) {
@@ -133,7 +124,7 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate)
     if (!RegistryFile::Writable(impl_->root))
         return false; // full access is refused, as it is to a user on a machine-wide hive
     if (!RegistryFile::Load(impl_->root).find(names)) {
-        if (!canCreate || !ValidKeyNames(names))
+        if (!canCreate || !RegistryHive::ValidKeyPath(names))
             return false;
         QString error;
         const bool created = RegistryFile::Update(impl_->root, [&](Hive& hive) {
