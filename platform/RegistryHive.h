@@ -59,7 +59,8 @@ struct Hive {
 
     Key* find(const QStringList& path);
     const Key* find(const QStringList& path) const;
-    // Every missing key on the path is added; the path must be a ValidKeyPath.
+    // Every missing key on the path is added. Callers keep to ValidKeyPath; a
+    // hive made past the limits is refused when it is written.
     Key& create(const QStringList& path);
 };
 
