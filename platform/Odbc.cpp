@@ -257,7 +257,13 @@ void Connection::Open(const QString& connectionString, ConnectionText form)
     } catch (const Error&) {
         d->utf8Driver = form == ConnectionText::Utf8;
     }
-    ReadBackslashesLiterally();
+    // A connection whose session could not be set up is not handed out, nor left open.
+    try {
+        ReadBackslashesLiterally();
+    } catch (...) {
+        Close();
+        throw;
+    }
 }
 
 // The system writes string literals the standard way, doubling single quotes

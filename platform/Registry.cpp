@@ -29,15 +29,6 @@ QStringList PathNames(const QString& key)
     return key.split(u'\\', Qt::SkipEmptyParts);
 }
 
-bool ValidKeyNames(const QStringList& names)
-{
-    for (const QString& name : names) {
-        if (!RegistryHive::WritableName(name))
-            return false;
-    }
-    return true;
-}
-
 TRegDataType DataType(quint32 kind)
 {
     switch (kind) {
@@ -133,7 +124,7 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate)
     if (!RegistryFile::Writable(impl_->root))
         return false; // full access is refused, as it is to a user on a machine-wide hive
     if (!RegistryFile::Load(impl_->root).find(names)) {
-        if (!canCreate || !ValidKeyNames(names))
+        if (!canCreate || !RegistryHive::ValidKeyPath(names))
             return false;
         QString error;
         const bool created = RegistryFile::Update(impl_->root, [&](Hive& hive) {
@@ -226,8 +217,9 @@ QStringList TRegistry::GetValueNames() const
 QString TRegistry::ReadString(const QString& name) const
 {
     const auto value = impl_->value(name);
-    if (!value || value->data.isEmpty())
+    if (!value)
         return QString();
+    // The type decides, not the size: an empty binary value is no string either.
     if (value->kind != RegistryHive::KindString && value->kind != RegistryHive::KindExpandString)
         InvalidType(name);
     return RegistryHive::TextOfData(value->data);

@@ -2,14 +2,16 @@
 
 #include "platform/Exceptions.h"
 #include "platform/FileSync.h"
+#include "platform/ReadUpTo.h"
+#include "platform/RegistryTemporaryFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -87,7 +89,7 @@ mode_t FileMode(HKEY root, const QString& path)
 // Temporary file beside the target, flushed to disk, then renamed over it.
 bool ReplaceAtomically(const QString& path, const QByteArray& bytes, mode_t mode, QString& error)
 {
-    QByteArray name = QFile::encodeName(path) + ".XXXXXX";
+    QByteArray name = RegistryTemporaryFiles::Template(path);
     FileDescriptor fd(::mkostemp(name.data(), O_CLOEXEC));
     if (!fd.valid()) {
         error = SystemError(QStringLiteral("Cannot create a temporary file beside"), path);
@@ -129,6 +131,17 @@ bool LockHive(HKEY root, const QString& path, FileDescriptor& lock, QString& err
     return true;
 }
 
+// The user's configuration directory as the XDG rules have it: XDG_CONFIG_HOME
+// when it is an absolute path (a relative one is invalid and ignored, or the
+// settings would move with the current directory), else ~/.config.
+QString UserConfigDirectory()
+{
+    const QString configHome = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
+    if (QDir::isAbsolutePath(configHome))
+        return configHome;
+    return QDir::homePath() + QStringLiteral("/.config");
+}
+
 } // namespace
 
 QString HiveName(HKEY root)
@@ -151,8 +164,7 @@ QString HivePath(HKEY root)
     if (!moved.isEmpty())
         return moved + u'/' + file;
     if (root == HKEY::HKEY_CURRENT_USER)
-        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-            + QStringLiteral("/tolvane/") + file;
+        return UserConfigDirectory() + QStringLiteral("/tolvane/") + file;
     return QStringLiteral("/etc/tolvane/") + file;
 }
 
@@ -165,7 +177,12 @@ RegistryHive::Hive Load(HKEY root)
     if (!file.open(QIODevice::ReadOnly))
         throw ERegistryException(
             QStringLiteral("Cannot read registry hive \"%1\": %2").arg(path, file.errorString()));
-    return RegistryHive::Parse(file.readAll(), HiveName(root), path);
+    // One byte past the limit is enough for the parser to refuse the file.
+    const QByteArray bytes = ReadUpTo(file, RegistryHive::MaxHiveBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw ERegistryException(
+            QStringLiteral("Cannot read registry hive \"%1\": %2").arg(path, file.errorString()));
+    return RegistryHive::Parse(bytes, HiveName(root), path);
 }
 
 bool Writable(HKEY root)
@@ -182,10 +199,18 @@ bool Update(HKEY root, const std::function<bool(RegistryHive::Hive&)>& change, Q
     FileDescriptor lock;
     if (!LockHive(root, path, lock, error))
         return false;
+    RegistryTemporaryFiles::RemoveStale(path);
     RegistryHive::Hive hive = Load(root);
     if (!change(hive))
         return true;
-    return ReplaceAtomically(path, RegistryHive::Serialize(hive), FileMode(root, path), error);
+    const std::optional<QByteArray> text = RegistryHive::Serialize(hive);
+    if (!text) {
+        error = QStringLiteral("Registry hive \"%1\" would grow past %2 bytes")
+                    .arg(path)
+                    .arg(RegistryHive::MaxHiveBytes);
+        return false;
+    }
+    return ReplaceAtomically(path, *text, FileMode(root, path), error);
 }
 
 } // namespace RegistryFile

@@ -28,8 +28,9 @@ bool Writable(HKEY root);
 
 // Under the hive's lock: reads the hive, lets change alter it, and when change
 // returns true replaces the file atomically. False, with error set, when the hive
-// cannot be locked or written; a hive that does not parse raises instead, and
-// then the file is left as it was.
+// cannot be locked or written, or would grow past RegistryHive::MaxHiveBytes; a
+// hive that does not parse raises instead, and then the file is left as it was.
+// Temporary files that killed writers left beside the hive are removed first.
 bool Update(HKEY root, const std::function<bool(RegistryHive::Hive&)>& change, QString& error);
 
 } // namespace RegistryFile

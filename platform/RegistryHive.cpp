@@ -9,6 +9,20 @@ bool SameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+Key::~Key()
+{
+    // Every key below is moved into one flat list and destroyed there with no
+    // subkeys left, so destroying a key never nests.
+    std::deque<Key> pending = std::move(subkeys);
+    while (!pending.empty()) {
+        Key last = std::move(pending.back());
+        pending.pop_back();
+        for (Key& sub : last.subkeys)
+            pending.push_back(std::move(sub));
+        last.subkeys.clear();
+    }
+}
+
 Key* Key::subkey(const QString& wanted)
 {
     for (Key& k : subkeys) {
@@ -59,7 +73,7 @@ Key& Hive::create(const QStringList& path)
     for (const QString& part : path) {
         Key* next = key->subkey(part);
         if (!next) {
-            key->subkeys.push_back(Key{part, {}, {}});
+            key->subkeys.emplace_back(part);
             next = &key->subkeys.back();
         }
         key = next;
@@ -110,6 +124,17 @@ bool WritableName(const QString& name)
 {
     for (QChar c : name) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+bool ValidKeyPath(const QStringList& path)
+{
+    if (path.size() > MaxKeyDepth)
+        return false;
+    for (const QString& name : path) {
+        if (name.isEmpty() || name.size() > MaxKeyNameLength || !WritableName(name))
             return false;
     }
     return true;

@@ -7,7 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <vector>
+#include <deque>
+#include <optional>
 
 namespace RegistryHive {
 
@@ -22,10 +23,30 @@ struct Value {
     QByteArray data;
 };
 
+// Limits Windows sets on keys: no key lies deeper than 512 levels below its
+// root, and no key name is longer than 255 characters.
+inline constexpr int MaxKeyDepth = 512;
+inline constexpr int MaxKeyNameLength = 255;
+
+// A hive of this system holds a few kilobytes. A file larger than this, or one
+// whose keys would take more than this once written out (each key gets a line
+// with its full path), is no hive of ours and is refused rather than read.
+inline constexpr qsizetype MaxHiveBytes = 8 * 1024 * 1024;
+
 struct Key {
     QString name;
     QList<Value> values;
-    std::vector<Key> subkeys;
+    std::deque<Key> subkeys; // a key stays where it is while siblings are added
+
+    Key() = default;
+    explicit Key(const QString& keyName) : name(keyName) {}
+    // A tree of keys is taken apart one key at a time, never by recursion, so
+    // that no depth of keys can exhaust the stack; nor is one ever copied.
+    ~Key();
+    Key(Key&&) noexcept = default;
+    Key& operator=(Key&&) noexcept = default;
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
 
     Key* subkey(const QString& name);
     const Key* subkey(const QString& name) const;
@@ -38,7 +59,8 @@ struct Hive {
 
     Key* find(const QStringList& path);
     const Key* find(const QStringList& path) const;
-    // Every missing key on the path is added.
+    // Every missing key on the path is added. Callers keep to ValidKeyPath; a
+    // hive made past the limits is refused when it is written.
     Key& create(const QStringList& path);
 };
 
@@ -52,10 +74,16 @@ quint32 DwordOfData(const QByteArray& data);
 
 // A key or value name that the file syntax cannot hold (line breaks, other controls).
 bool WritableName(const QString& name);
+// A path of key names below the root that Windows would create: at most
+// MaxKeyDepth names, each of 1 to MaxKeyNameLength writable characters.
+bool ValidKeyPath(const QStringList& path);
 
 // Reads a hive file's bytes; an empty text is an empty hive. A text that does not
-// parse raises ERegistryException naming fileName and the line.
+// parse, or that is larger than MaxHiveBytes, raises ERegistryException naming
+// fileName and the line.
 Hive Parse(const QByteArray& bytes, const QString& hiveName, const QString& fileName);
-QByteArray Serialize(const Hive& hive);
+// The hive's text; none when it would be larger than MaxHiveBytes, which no
+// reader would take.
+std::optional<QByteArray> Serialize(const Hive& hive);
 
 } // namespace RegistryHive

@@ -3,7 +3,11 @@
 #include "platform/Exceptions.h"
 #include "platform/RegistryHive.h"
 
+#include <QHash>
 #include <QStringDecoder>
+
+#include <algorithm>
+#include <optional>
 
 namespace RegistryHive {
 
@@ -26,8 +30,10 @@ bool IsHexDigits(const QString& s, int maxDigits)
 class Parser {
 public:
     Parser(const QByteArray& bytes, const QString& hiveName, const QString& fileName)
-        : hiveName_(hiveName), fileName_(fileName)
+        : hiveName_(hiveName), fileName_(fileName), writtenSize_(bytes.size())
     {
+        if (bytes.size() > MaxHiveBytes)
+            fail(QStringLiteral("the file is larger than %1 bytes").arg(MaxHiveBytes));
         split(bytes);
     }
 
@@ -87,12 +93,43 @@ private:
         const QString path = line.mid(1, line.size() - 2);
         if (path.startsWith(u'-'))
             fail(QStringLiteral("a key deletion has no place in a hive"));
+        if (path.count(u'\\') > MaxKeyDepth)
+            fail(QStringLiteral("a key path deeper than %1 levels").arg(MaxKeyDepth));
         const QStringList parts = path.split(u'\\');
         if (parts.contains(QString()))
             fail(QStringLiteral("a key path with an empty key name"));
         if (!SameName(parts.first(), hiveName_))
             fail(QStringLiteral("a key outside %1").arg(hiveName_));
-        current_ = &hive_.create(parts.mid(1));
+        const QStringList below = parts.mid(1);
+        for (const QString& name : below) {
+            if (name.size() > MaxKeyNameLength)
+                fail(QStringLiteral("a key name longer than %1 characters").arg(MaxKeyNameLength));
+        }
+        Key* key = &hive_.root;
+        qsizetype pathLength = hiveName_.size();
+        for (const QString& name : below) {
+            pathLength += 1 + name.size();
+            key = subkey(key, name, pathLength);
+        }
+        current_ = key;
+    }
+
+    // The named subkey, added when missing. Keys are looked up by name in an
+    // index, so that a hive of many keys reads in time in proportion to its size.
+    Key* subkey(Key* parent, const QString& name, qsizetype pathLength)
+    {
+        Key*& found = subkeys_[{parent, name.toCaseFolded()}];
+        if (found)
+            return found;
+        // Written back, every key gets a line with its full path, so a few deep
+        // paths can make a text many times the size of the file; that text must
+        // stay within the limit too.
+        writtenSize_ += pathLength + 4; // "[", "]", the line break and the blank line
+        if (writtenSize_ > MaxHiveBytes)
+            fail(QStringLiteral("the hive written out would be larger than %1 bytes").arg(MaxHiveBytes));
+        parent->subkeys.emplace_back(name);
+        found = &parent->subkeys.back();
+        return found;
     }
 
     // A quoted text from position pos (at the opening quote); pos ends after the closing one.
@@ -137,10 +174,15 @@ private:
         ++pos;
         skipBlanks(line, pos);
         data(line.mid(pos), value);
-        if (Value* old = current_->value(value.name))
-            *old = value;
-        else
+        // A name given twice in a key keeps its last value, in the first one's place.
+        const std::pair<const Key*, QString> id{current_, value.name.toCaseFolded()};
+        const auto known = values_.constFind(id);
+        if (known != values_.constEnd()) {
+            current_->values[*known] = value;
+        } else {
+            values_.insert(id, current_->values.size());
             current_->values.append(value);
+        }
     }
 
     void data(const QString& text, Value& value)
@@ -201,6 +243,10 @@ private:
     qsizetype index_ = 0;
     Hive hive_;
     Key* current_ = nullptr;
+    qsizetype writtenSize_; // what the hive read so far takes written out, at least
+    // Keys and values read so far, by their parent and their case-folded name.
+    QHash<std::pair<const Key*, QString>, Key*> subkeys_;
+    QHash<std::pair<const Key*, QString>, qsizetype> values_;
 };
 
 QString Quote(const QString& text)
@@ -257,16 +303,12 @@ std::vector<const Key*> SortedSubkeys(const Key& key)
     return sorted;
 }
 
-void WriteKey(const Key& key, const QString& path, bool isRoot, QString& out)
+void AppendKeyLines(const Key& key, const QString& path, QString& out)
 {
-    if (!isRoot || !key.values.isEmpty() || key.subkeys.empty()) {
-        out += u'[' + path + QStringLiteral("]\n");
-        for (const Value& v : key.values)
-            out += (v.name.isEmpty() ? QStringLiteral("@") : Quote(v.name)) + u'=' + DataText(v) + u'\n';
-        out += u'\n';
-    }
-    for (const Key* sub : SortedSubkeys(key))
-        WriteKey(*sub, path + u'\\' + sub->name, false, out);
+    out += u'[' + path + QStringLiteral("]\n");
+    for (const Value& v : key.values)
+        out += (v.name.isEmpty() ? QStringLiteral("@") : Quote(v.name)) + u'=' + DataText(v) + u'\n';
+    out += u'\n';
 }
 
 } // namespace
@@ -276,11 +318,40 @@ Hive Parse(const QByteArray& bytes, const QString& hiveName, const QString& file
     return Parser(bytes, hiveName, fileName).run();
 }
 
-QByteArray Serialize(const Hive& hive)
+// Keys in depth-first order, subkeys alphabetically, walked with a stack of our
+// own rather than by recursion; the text stops growing once past the limit.
+std::optional<QByteArray> Serialize(const Hive& hive)
 {
     QString out = Signature + QStringLiteral("\n\n");
-    WriteKey(hive.root, hive.root.name, true, out);
-    return out.toUtf8();
+    QString path = hive.root.name;
+    if (!hive.root.values.isEmpty() || hive.root.subkeys.empty())
+        AppendKeyLines(hive.root, path, out);
+
+    struct Level {
+        std::vector<const Key*> subkeys;
+        std::size_t next;
+        qsizetype pathLength;
+    };
+    std::vector<Level> levels;
+    levels.push_back(Level{SortedSubkeys(hive.root), 0, path.size()});
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.subkeys.size()) {
+            levels.pop_back();
+            continue;
+        }
+        const Key& key = *level.subkeys[level.next++];
+        path.truncate(level.pathLength);
+        path += u'\\' + key.name;
+        AppendKeyLines(key, path, out);
+        if (out.size() > MaxHiveBytes) // a UTF-8 byte or more for every character
+            return std::nullopt;
+        levels.push_back(Level{SortedSubkeys(key), 0, path.size()});
+    }
+    QByteArray bytes = out.toUtf8();
+    if (bytes.size() > MaxHiveBytes)
+        return std::nullopt;
+    return bytes;
 }
 
 } // namespace RegistryHive

@@ -1,6 +1,7 @@
 #include "platform/XMLDocument.h"
 
 #include "platform/Exceptions.h"
+#include "platform/ReadUpTo.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -178,7 +179,7 @@ void TXMLDocument::LoadFromFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.read(MaxBytes + 1);
+    const QByteArray bytes = ReadUpTo(file, MaxBytes + 1); // one byte past the limit tells it is too large
     if (file.error() != QFileDevice::NoError)
         throw EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
     SetActive(false);

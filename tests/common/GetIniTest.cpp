@@ -101,19 +101,43 @@ TEST_F(GetIniTest, ALowerCaseKeyIsWrittenBackToTheSameValue)
     EXPECT_EQ(reg.ReadString(QStringLiteral("USER")), QStringLiteral("abc"));
 }
 
-TEST_F(GetIniTest, RegistryValuesAreTakenAsTheyAreOrRaise)
+TEST_F(GetIniTest, AnExpandableRegistryValueIsTakenUnexpanded)
 {
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("Software\\Velmora\\VARUZI\\Ini\\CONFIG"), true));
     reg.WriteExpandString(QStringLiteral("PATH"), QStringLiteral("%HOME%\\x"));
-    reg.WriteInteger(QStringLiteral("USER"), 7);
     EXPECT_EQ(Funciones::get_ini(QStringLiteral("VARUZI.INI"), QStringLiteral("CONFIG"), QStringLiteral("PATH")),
               QStringLiteral("%HOME%\\x"));
-    try {
-        Funciones::get_ini(QStringLiteral("VARUZI.INI"), QStringLiteral("CONFIG"), QStringLiteral("USER"));
-        FAIL() << "a number where a string is read must raise";
-    } catch (const ERegistryException& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Invalid data type for 'USER'"));
+}
+
+// A value of another type fails the lookup, even an empty one, which must not
+// pass for an empty string and be overwritten with the INI file's value.
+TEST_F(GetIniTest, ARegistryValueOfAnotherTypeRaisesAndIsLeftAsItWas)
+{
+    const struct {
+        const char* label;
+        QByteArray line;
+    } cases[] = {
+        {"number", "\"USER\"=dword:00000007"},
+        {"binary", "\"USER\"=hex:01,02"},
+        {"empty binary", "\"USER\"=hex:"},
+        {"empty value of an unknown type", "\"USER\"=hex(b):"},
+    };
+    writeFile(path("cwd/VARUZI.INI"), "[CONFIG]\nUSER=abc\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QByteArray hive = "[HKEY_CURRENT_USER\\Software\\Velmora\\VARUZI\\Ini\\CONFIG]\n" + c.line + "\n";
+        const QString hivePath = RegistryFile::HivePath(HKEY::HKEY_CURRENT_USER);
+        writeFile(hivePath, hive);
+        try {
+            Funciones::get_ini(QStringLiteral("VARUZI.INI"), QStringLiteral("CONFIG"), QStringLiteral("USER"));
+            ADD_FAILURE() << "a value that is no string must raise";
+        } catch (const ERegistryException& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Invalid data type for 'USER'"));
+        }
+        QFile file(hivePath);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), hive) << "the value must not be replaced";
     }
 }
 

@@ -15,6 +15,7 @@ namespace {
 // Set by the tests below for the copies of this binary that they start.
 constexpr const char* WriterVariable = "TOLVANE_REGISTRY_TEST_WRITER";
 constexpr const char* CrashVariable = "TOLVANE_REGISTRY_TEST_CRASH";
+constexpr const char* KilledWriterVariable = "TOLVANE_REGISTRY_TEST_KILLED_WRITER";
 constexpr int ValuesPerWriter = 30;
 const QString SharedKey = QStringLiteral("Software\\Velmora\\Shared");
 
@@ -131,6 +132,60 @@ TEST_F(RegistryReliabilityTest, AWriterThatDiesLeavesNeitherLockNorTornHive)
     reg.WriteString(QStringLiteral("after"), QStringLiteral("written")); // the lock went with the process
     EXPECT_EQ(reg.ReadString(QStringLiteral("kept")), QStringLiteral("yes"));
     EXPECT_EQ(reg.ReadString(QStringLiteral("after")), QStringLiteral("written"));
+}
+
+// Runs only as a child of AWriterKilledWhileWritingLeavesNoCopyOfTheHive. Past
+// a file size of 16 bytes the write of the temporary file raises SIGXFSZ, and
+// the process then kills itself: it dies holding its temporary file.
+TEST(RegistryWriterProcess, IsKilledWhileWritingItsTemporaryFile)
+{
+    const QString writer = qEnvironmentVariable(KilledWriterVariable);
+    if (writer.isEmpty())
+        GTEST_SKIP() << "started only by RegistryReliabilityTest.AWriterKilledWhileWritingLeavesNoCopyOfTheHive";
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(SharedKey, false));
+    FileSizeLimit limit(16);
+    std::signal(SIGXFSZ, [](int) { ::raise(SIGKILL); });
+    reg.WriteString(QStringLiteral("lost") + writer, QStringLiteral("never written"));
+}
+
+TEST_F(RegistryReliabilityTest, AWriterKilledWhileWritingLeavesNoCopyOfTheHive)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(SharedKey, true));
+    reg.WriteString(QStringLiteral("PASS"), QStringLiteral("secret"));
+    // Names that only look like a temporary file of the hive, and must stay.
+    QDir dir(dir_.path());
+    const QStringList others = {QStringLiteral("HKEY_CURRENT_USER.reg.12345"), QStringLiteral("HKEY_CURRENT_USER.reg.1234567"),
+                                QStringLiteral("HKEY_CURRENT_USER.reg.ab-_12"), QStringLiteral("HKEY_LOCAL_MACHINE.reg.AbC123"),
+                                QStringLiteral("HKEY_CURRENT_USER.AbC123"), QStringLiteral("xHKEY_CURRENT_USER.reg.AbC123")};
+    for (const QString& name : others) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+    }
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("HKEY_CURRENT_USER.reg.Dir123")));
+    QStringList kept = others + QStringList{QStringLiteral("HKEY_CURRENT_USER.reg"), QStringLiteral("HKEY_CURRENT_USER.reg.lock"),
+                                            QStringLiteral("HKEY_CURRENT_USER.reg.Dir123")};
+    kept.sort();
+    const auto entries = [&dir] { return dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name); };
+
+    for (int kill = 0; kill < 3; ++kill) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(KilledWriterVariable), QString::number(kill));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=RegistryWriterProcess.IsKilledWhileWritingItsTemporaryFile")});
+        ASSERT_TRUE(child.waitForFinished(-1));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+        // What the killed writer left beside the hive: its temporary file.
+        EXPECT_GT(entries().size(), kept.size());
+    }
+
+    reg.WriteString(QStringLiteral("after"), QStringLiteral("written"));
+    EXPECT_EQ(entries().join(u' ').toStdString(), kept.join(u' ').toStdString());
+    EXPECT_EQ(reg.GetValueNames(), (QStringList{QStringLiteral("PASS"), QStringLiteral("after")}));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("PASS")), QStringLiteral("secret"));
 }
 
 TEST_F(RegistryReliabilityTest, ConcurrentProcessesKeepEveryValue)
