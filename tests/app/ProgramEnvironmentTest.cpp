@@ -4,11 +4,9 @@
 
 #include "platform/RegistryFile.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 
 namespace {
 
@@ -25,24 +23,15 @@ protected:
         return environment;
     }
 
-    // Starts the program and waits until it reports a status text; it then
-    // waits for the user. Gives the error output so far.
-    static QByteArray RunUntilStatus(QProcess& program)
+    // Waits until the program ends (offscreen, a failure ends it) and gives its
+    // error output; a program still running after the limit is killed.
+    static QByteArray RunToEnd(QProcess& program)
     {
         EXPECT_TRUE(program.waitForStarted());
-        QByteArray errors;
-        const QDeadlineTimer limit(60000);
-        while (!errors.contains("tolvane: ") && !limit.hasExpired() && program.state() == QProcess::Running) {
-            program.waitForReadyRead(500);
-            errors += program.readAllStandardError();
-        }
-        return errors + program.readAllStandardError();
-    }
-
-    static void End(QProcess& program)
-    {
+        EXPECT_TRUE(program.waitForFinished(60000)) << "the program did not end";
         program.kill();
         program.waitForFinished();
+        return program.readAllStandardError();
     }
 
     // A request whose alias names no data source: read in full, the program
@@ -76,8 +65,7 @@ TEST_P(UserHiveTest, TheUserHiveGoesWhereTheXdgRulesSay)
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(Path(QStringLiteral("cwd")));
     program.start(QStringLiteral(TOLVANE_BINARY_DIR "/app/tolvane"), {QStringLiteral("/REQUEST=") + RequestWithoutSource()});
-    const QByteArray errors = RunUntilStatus(program);
-    End(program);
+    const QByteArray errors = RunToEnd(program);
 
     EXPECT_TRUE(errors.contains(NoConecto.toUtf8())) << errors.toStdString();
     QFile hive(Path(GetParam().hiveDir + QStringLiteral("/HKEY_CURRENT_USER.reg")));
@@ -95,38 +83,39 @@ INSTANTIATE_TEST_SUITE_P(
                       ConfigHomeCase{"Absolute", QStringLiteral("{dir}/xdg"), QStringLiteral("xdg/tolvane")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The peak of the process's address space, from /proc, in kilobytes.
-qint64 PeakAddressSpaceKb(qint64 pid)
+// The program's error output when it runs under an address-space limit (in
+// kilobytes) until it ends.
+QByteArray RunUnderLimit(const QProcessEnvironment& environment, qint64 limitKb, const QStringList& arguments)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const auto match = QRegularExpression(QStringLiteral("VmPeak:\\s*(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"),
+                                                         QStringLiteral("ulimit -v \"$1\" && shift && exec \"$@\""),
+                                                         QStringLiteral("sh"), QString::number(limitKb),
+                                                         QStringLiteral(TOLVANE_BINARY_DIR "/app/tolvane")}
+                                                 + arguments);
+    if (!program.waitForFinished(60000))
+        program.kill();
+    program.waitForFinished();
+    return program.readAllStandardError();
 }
 
 // A request of a few lines is read in what it takes, not in a buffer the size
-// of the largest request allowed (64 MiB). The limit is what the program
-// reaches when it has no request to read, plus 32 MiB to spare.
+// of the largest request allowed (64 MiB). The limit is the least one (in steps
+// of 16 MiB) under which the program still ends with its own message when it
+// has no request to read, plus 32 MiB to spare.
 TEST_F(ProgramEnvironmentTest, ARequestIsReadUnderAMemoryLimitThatANormalRunFits)
 {
-    QProcess withoutRequest;
-    withoutRequest.setProcessEnvironment(Environment());
-    withoutRequest.start(QStringLiteral(TOLVANE_BINARY_DIR "/app/tolvane"), QStringList());
-    const QByteArray baselineErrors = RunUntilStatus(withoutRequest);
-    const qint64 baselineKb = PeakAddressSpaceKb(withoutRequest.processId());
-    End(withoutRequest);
-    ASSERT_TRUE(baselineErrors.contains(SinParametro.toUtf8())) << baselineErrors.toStdString();
-    ASSERT_GT(baselineKb, 0);
+    constexpr qint64 StepKb = 16 * 1024;
+    qint64 baselineKb = 0;
+    for (qint64 limitKb = 4 * StepKb; limitKb <= 64 * StepKb && baselineKb == 0; limitKb += StepKb) {
+        if (RunUnderLimit(Environment(), limitKb, {}).contains(SinParametro.toUtf8()))
+            baselineKb = limitKb;
+    }
+    ASSERT_GT(baselineKb, 0) << "the program never started under 1 GiB of address space";
 
-    QProcess program;
-    program.setProcessEnvironment(Environment());
-    program.start(QStringLiteral("/bin/sh"),
-                  {QStringLiteral("-c"), QStringLiteral("ulimit -v \"$1\" && exec \"$2\" \"$3\""), QStringLiteral("sh"),
-                   QString::number(baselineKb + 32 * 1024), QStringLiteral(TOLVANE_BINARY_DIR "/app/tolvane"),
-                   QStringLiteral("/REQUEST=") + RequestWithoutSource()});
-    const QByteArray errors = RunUntilStatus(program);
-    End(program);
+    const QByteArray errors =
+        RunUnderLimit(Environment(), baselineKb + 2 * StepKb, {QStringLiteral("/REQUEST=") + RequestWithoutSource()});
     EXPECT_TRUE(errors.contains(NoConecto.toUtf8())) << errors.toStdString();
 }
 
