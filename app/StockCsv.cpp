@@ -1,5 +1,6 @@
 #include "app/StockCsv.h"
 
+#include "platform/AnsiCodePage.h"
 #include "platform/FormatSettings.h"
 
 #include <charconv>
@@ -67,8 +68,12 @@ void AppendInteger(QString& out, int value, int width)
     AppendAligned(out, buffer, result.ptr - buffer, width);
 }
 
-void AppendText(QString& out, const QString& text)
+void AppendText(QString& out, const QString& value)
 {
+    // The file is written in the ANSI code page, which writes some characters
+    // it lacks as ";" or a double quote: the text is quoted as it will stand
+    // in the file.
+    const QString text = AnsiCodePage::AsWritten(value);
     for (const QChar c : text) {
         if (c == u';' || c == u'"' || c == u'\r' || c == u'\n') {
             out += u'"';

@@ -44,9 +44,10 @@ QString DestinationPath(const QString& directory, const QString& fileName);
 QString FixedField(double value, int decimals, int width = 15);
 QString IntegerField(int value, int width = 4);
 
-// A text as it stands, unless it holds ";", a double quote or a line break: then
-// it goes between double quotes with its inner double quotes doubled, so the
-// line keeps its sixteen fields for the programs that read the file.
+// A text as the ANSI code page writes it (characters it lacks transliterated,
+// else "?"), between double quotes with its inner double quotes doubled when it
+// then holds ";", a double quote or a line break, so the line keeps its sixteen
+// fields for the programs that read the file.
 QString TextField(const QString& text);
 
 // A date as "dd/MM/yyyy" with the process-wide date separator.

@@ -23,14 +23,16 @@ bool NameAndOpen(TOdbcConnectionBase& connection, const QString& dbName, const Q
 
 QString AdoConnectionString(const TDBParameters& p)
 {
-    // The values go in as they are, as the ADO provider expects them.
+    // Each value is quoted where it needs to be, so that none can end early and
+    // add keys of its own (an ODBC string in Extended Properties, say).
+    using AdoText::Value;
     if (!p.Path.isEmpty())
-        return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + p.Path
+        return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + Value(p.Path)
                + QStringLiteral(";Persist Security Info=False");
     if (!p.Alias.isEmpty())
-        return QStringLiteral("Provider=MSDASQL.1;Password=") + p.Password
-               + QStringLiteral(";Persist Security Info=True;User ID=") + p.Username
-               + QStringLiteral(";Data Source=") + p.Alias;
+        return QStringLiteral("Provider=MSDASQL.1;Password=") + Value(p.Password)
+               + QStringLiteral(";Persist Security Info=True;User ID=") + Value(p.Username)
+               + QStringLiteral(";Data Source=") + Value(p.Alias);
     return QString();
 }
 
@@ -65,7 +67,7 @@ bool DBConn::ConnectSqlConn(const QString& dbName)
     SDB->SetConnectionName(QStringLiteral("OdbcConnection"));
     SDB->Params().clear();
     SDB->Params() << QStringLiteral("DriverName=Odbc") << QStringLiteral("User_Name=") + Usuario
-                  << QStringLiteral("Password=") + Password << QStringLiteral("DataBase=") + Alias
+                  << QStringLiteral("Password=") + Password << QStringLiteral("DataBase=") + TSQLConnection::DataSourceDatabase(Alias)
                   << QStringLiteral("IsolationLevel=ReadCommitted") << QStringLiteral("RowSetSize=20");
     return NameAndOpen(*SDB, dbName, Alias);
 }

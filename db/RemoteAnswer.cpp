@@ -46,6 +46,38 @@ void SetValue(TField& field, const IXMLNode& value)
     }
 }
 
+// Parses the answer into Xml. A text that is not XML leaves the table closed,
+// as loading it would have.
+void Parse(TXMLDocument& Xml, const QString& answer, TDataSet& table)
+{
+    Xml.SetActive(false);
+    Xml.XML().clear();
+    Xml.XML().append(answer);
+    try {
+        Xml.SetActive(true);
+    } catch (...) {
+        table.SetActive(false);
+        throw;
+    }
+}
+
+// The service refuses a query as it refuses a sign-in: with a non-zero Error at
+// the root of its answer. Its Message says why; without one, the answer itself
+// is the best account there is, cut to a length a message box can show.
+void RaiseWhenRefused(const IXMLNode& root, const QString& answer)
+{
+    if (IXmlValorInt(root, QStringLiteral("Error")) == 0)
+        return;
+    QString message = IXmlValorStr(root, QStringLiteral("Message"));
+    if (message.isEmpty()) {
+        constexpr qsizetype Longest = 200;
+        message = answer.simplified();
+        if (message.size() > Longest)
+            message = message.left(Longest) + QStringLiteral("...");
+    }
+    throw EDatabaseError(message);
+}
+
 void LoadRecord(TDataSet& table, const IXMLNode& record)
 {
     table.Append();
@@ -90,12 +122,11 @@ TFieldType Get_FieldTypeD(const QString& s)
 
 void AddData(TDataSet& table, const QString& answer, TXMLDocument& Xml)
 {
-    table.SetActive(false);
-    Xml.SetActive(false);
-    Xml.XML().clear();
-    Xml.XML().append(answer);
-    Xml.SetActive(true);
+    // A refusal is checked before the table is touched: it keeps what it had.
+    Parse(Xml, answer, table);
     const IXMLNode root = Xml.DocumentElement();
+    RaiseWhenRefused(root, answer);
+    table.SetActive(false);
     table.FieldDefs().Clear();
     if (const IXMLNode fields = IXMLFind_Child_Node(root, QStringLiteral("Fields")))
         DefineColumns(table, fields);

@@ -15,7 +15,9 @@ TFieldType Get_FieldTypeD(const QString& s);
 // Replaces the columns and rows of table by those of the answer and leaves it
 // open on its first row. Xml is left holding the parsed answer. An answer that is
 // not well-formed XML raises EXMLDocError; two columns of one name raise
-// EDatabaseError; so does a value for a column the answer does not define.
+// EDatabaseError; so does a value for a column the answer does not define. An
+// answer whose root holds a non-zero Error is the service's refusal: it raises
+// EDatabaseError with the answer's Message and leaves table as it was.
 void AddData(TDataSet& table, const QString& answer, TXMLDocument& Xml);
 // The same in the query object's order of arguments: answer text first.
 void AddData(const QString& S, TDataSet& Data, TXMLDocument& Xml);

@@ -1,6 +1,7 @@
 #include "db/SqlText.h"
 
 #include "common/Funciones_Xml.h"
+#include "db/SqlOuterLevel.h"
 #include "platform/TextRules.h"
 #include "platform/Classes.h"
 
@@ -38,6 +39,54 @@ qsizetype OrderWord(const QString& upper)
             return at;
     }
     return -1;
+}
+
+QString WordAfter(const QList<SqlOuterLevel::Word>& words, qsizetype i)
+{
+    return i + 1 < words.size() ? words.at(i + 1).upper : QString();
+}
+
+// Whether the statement as a whole gives fewer rows than its FROM and WHERE
+// select, or more: rows folded (DISTINCT, GROUP BY, HAVING), limited (LIMIT,
+// TOP, OFFSET, FETCH FIRST or NEXT) or joined with another query's.
+bool FoldsOrLimitsRows(const QList<SqlOuterLevel::Word>& words)
+{
+    static const QStringList alone = {"DISTINCT", "HAVING", "LIMIT", "TOP", "OFFSET", "UNION", "INTERSECT", "EXCEPT"};
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& word = words.at(i).upper;
+        const QString next = WordAfter(words, i);
+        if (alone.contains(word) || (word == u"GROUP" && next == u"BY")
+            || (word == u"FETCH" && (next == u"FIRST" || next == u"NEXT")))
+            return true;
+    }
+    return false;
+}
+
+// Where the final ORDER BY begins, or the text's end when there is none. An
+// ORDER BY that a row limit follows stays: it decides which rows the limit
+// takes, and the engines accept it inside a derived table with its limit.
+qsizetype FinalOrderBy(const QString& text, const QList<SqlOuterLevel::Word>& words)
+{
+    static const QStringList limits = {"LIMIT", "OFFSET", "FETCH", "ROWS"};
+    for (qsizetype i = words.size() - 1; i >= 0; --i) {
+        if (limits.contains(words.at(i).upper))
+            return text.size();
+        if (words.at(i).upper == u"ORDER" && WordAfter(words, i) == u"BY")
+            return words.at(i).at;
+    }
+    return text.size();
+}
+
+// "select count(*) from (<text>) t": no AS before the name, which Oracle
+// refuses, and no final ORDER BY, which SQL Server refuses in a derived table.
+QString DerivedCount(const QString& text, const QList<SqlOuterLevel::Word>& words)
+{
+    QString inner = text.left(FinalOrderBy(text, words));
+    while (!inner.isEmpty() && (inner.back() <= u' ' || inner.back() == u';'))
+        inner.chop(1);
+    if (SqlOuterLevel::EndsInLineComment(inner))
+        inner += QStringLiteral("\r\n");
+    return QStringLiteral("select count(*) from (") + inner + QStringLiteral(") t");
 }
 
 QString ParameterName(const QString& line)
@@ -98,6 +147,10 @@ QString ChangedTable(const QString& consulta)
 QString CountStatement(const QStringList& sql)
 {
     QString text = Strings::Text(sql);
+    const QList<SqlOuterLevel::Word> words = SqlOuterLevel::Words(text);
+    if (FoldsOrLimitsRows(words))
+        return DerivedCount(text, words);
+
     text.replace(u'\r', u' ');
     text.remove(u'\n');
 

@@ -13,7 +13,10 @@ namespace SqlText {
 QString ChangedTable(const QString& consulta);
 
 // The statement that counts the rows a SELECT text gives: "select count(*) " and
-// the text from its first " FROM " on, cut before a trailing ORDER BY.
+// the text from its first " FROM " on, cut before a trailing ORDER BY. A text
+// whose outer level folds or limits its rows (DISTINCT, GROUP BY, HAVING, a row
+// limit, UNION, INTERSECT, EXCEPT) is counted as a derived table instead:
+// "select count(*) from (" and the text without its final ORDER BY, ") t".
 QString CountStatement(const QStringList& sql);
 
 // Puts the queued "name=value" parameters into the ":name" placeholders of the

@@ -4,8 +4,33 @@
 
 namespace {
 
+// A value that stands in quotes, from its opening quote at start: the text up
+// to the closing quote, a doubled quote read as one. end is set after the
+// closing quote (to the text's end when there is none).
+QString QuotedValue(const QString& text, qsizetype start, qsizetype& end)
+{
+    const QChar quote = text.at(start);
+    QString value;
+    qsizetype i = start + 1;
+    while (i < text.size()) {
+        if (text.at(i) == quote) {
+            if (i + 1 < text.size() && text.at(i + 1) == quote) {
+                value += quote;
+                i += 2;
+                continue;
+            }
+            ++i;
+            break;
+        }
+        value += text.at(i++);
+    }
+    end = i;
+    return value;
+}
+
 // The key=value pairs of an ADO connection string. A value may stand in double
-// or single quotes (then it may hold ";"); keys compare without regard to case.
+// or single quotes (then it may hold ";" and, doubled, its quote); keys compare
+// without regard to case.
 QMap<QString, QString> ParseConnectionString(const QString& text)
 {
     QMap<QString, QString> pairs;
@@ -22,9 +47,7 @@ QMap<QString, QString> ParseConnectionString(const QString& text)
         qsizetype end;
         const QChar quote = start < text.size() ? text[start] : QChar();
         if (quote == QLatin1Char('"') || quote == QLatin1Char('\'')) {
-            const qsizetype close = text.indexOf(quote, start + 1);
-            end = close < 0 ? text.size() : close + 1;
-            value = text.mid(start + 1, (close < 0 ? text.size() : close) - start - 1);
+            value = QuotedValue(text, start, end);
             end = text.indexOf(QLatin1Char(';'), end);
         } else {
             end = text.indexOf(QLatin1Char(';'), start);
@@ -46,6 +69,21 @@ bool IsJetProvider(const QString& provider)
 }
 
 } // namespace
+
+namespace AdoText {
+
+QString Value(const QString& value)
+{
+    const bool plain = !value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('"'))
+        && !value.contains(QLatin1Char('\'')) && value.trimmed().size() == value.size();
+    if (plain)
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace AdoText
 
 QString TADOConnection::OdbcConnectionString() const
 {

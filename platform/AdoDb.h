@@ -21,7 +21,15 @@ enum TCursorLocation { clUseServer, clUseClient };
 // or no provider) gives "DSN=<Data Source>;UID=<User ID>;PWD=<Password>", or
 // its "Extended Properties" when they are given; the Jet provider
 // ("Microsoft.Jet.OLEDB.*", "Microsoft.ACE.OLEDB.*") gives the MDB Tools driver
-// on the file in "Data Source". Keys compare without regard to case.
+// on the file in "Data Source". Keys compare without regard to case; a value in
+// double or single quotes (that quote doubled inside) is taken whole.
+namespace AdoText {
+// A value for an ADO connection string: in double quotes, inner double quotes
+// doubled, when it holds ";" or a quote or starts or ends with a blank, so that
+// it is read back as one value, whole; otherwise as it stands.
+QString Value(const QString& value);
+} // namespace AdoText
+
 class TADOConnection : public TOdbcConnectionBase {
 public:
     const QString& ConnectionString() const { return connectionString_; }

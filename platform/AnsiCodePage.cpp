@@ -114,6 +114,16 @@ QByteArray Encode(const QString& text)
     return result;
 }
 
+QString AsWritten(const QString& text)
+{
+    char byte;
+    for (const QChar c : text) {
+        if (!DirectByte(c.unicode(), byte))
+            return Decode(Encode(text));
+    }
+    return text;
+}
+
 QString Decode(const QByteArray& bytes)
 {
     QString result(bytes.size(), Qt::Uninitialized);

@@ -31,6 +31,13 @@ QString TSQLConnection::OdbcConnectionString() const
     return OdbcText::DsnConnection(database, user, password);
 }
 
+QString TSQLConnection::DataSourceDatabase(const QString& dsn)
+{
+    if (!dsn.contains(QLatin1Char('=')))
+        return dsn;
+    return QStringLiteral("DSN=") + OdbcText::Value(dsn);
+}
+
 void TSQLConnection::AfterConnect()
 {
     const QString level = params_.Values(QStringLiteral("IsolationLevel"));

@@ -18,6 +18,11 @@ public:
 
     QString OdbcConnectionString() const override;
 
+    // The DataBase value that names the data source dsn and nothing else: dsn
+    // itself, or, when dsn holds "=" and would be taken for a connection
+    // string, "DSN=" and dsn as an ODBC value.
+    static QString DataSourceDatabase(const QString& dsn);
+
 protected:
     void AfterConnect() override;
 

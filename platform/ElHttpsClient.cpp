@@ -1,6 +1,7 @@
 #include "platform/ElHttpsClient.h"
 
 #include "platform/CurlHandles.h"
+#include "platform/CurlHeaderLines.h"
 
 #include <algorithm>
 #include <exception>
@@ -190,6 +191,7 @@ Slist TElHTTPSClient::Impl::Headers(TElHTTPSClient& client, bool withContentType
         lines.append(QStringLiteral("Content-Type: ") + parameters.ContentType);
     if (client.OnPreparedHeaders)
         client.OnPreparedHeaders(client, lines);
+    lines = CurlHeaderLines::SentAsGiven(lines);
     // No "Expect: 100-continue": not every server answers it, and waiting for it
     // would stall larger posts.
     lines.append(QStringLiteral("Expect:"));

@@ -69,6 +69,23 @@ TEST(TextFieldTest, QuotesOnlyTextsThatWouldBreakTheLine)
         EXPECT_EQ(StockCsv::TextField(text), expected) << text.toStdString();
 }
 
+// The file is in Windows-1252, and a character it lacks is written as its
+// nearest one there, which may be ";" or a double quote: the quoting goes by the
+// text as it is written, so that the line keeps its sixteen fields.
+TEST(TextFieldTest, QuotesTheTextAsItWillBeWritten)
+{
+    const std::pair<QString, QString> cases[] = {
+        {u"Agro\uFF1BExport"_qs, u"\"Agro;Export\""_qs},
+        {u"Despachos\u037E Hnos"_qs, u"\"Despachos; Hnos\""_qs},
+        {u"\uFF02Fino\uFF02"_qs, u"\"\"\"Fino\"\"\""_qs},
+        {u"\u0141\u00f3d\u017a"_qs, u"L\u00f3dz"_qs},
+        {u"Caf\u00e9 \u2713"_qs, u"Caf\u00e9 ?"_qs},
+        {u"Caja \u20ac5 \u2014 \u0160"_qs, u"Caja \u20ac5 \u2014 \u0160"_qs},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(StockCsv::TextField(text), expected) << text.toStdString();
+}
+
 TEST(DateFieldTest, UsesTheProcessDateSeparator)
 {
     SettingsGuard guard;

@@ -79,8 +79,8 @@ protected:
     void Run(const QString& sql);
     // The first column of the rows of a query, as text (NULL as "<null>").
     QStringList Column(const QString& sql);
-    // Whether a query opens at all (a local kind raises; the remote service
-    // answers with an error and no columns).
+    // Whether a query opens at all and gives columns (a query that fails raises,
+    // on the remote kind too).
     bool Opens(const QString& sql);
 
     std::unique_ptr<BackendDatabase> db;

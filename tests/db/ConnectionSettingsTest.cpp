@@ -81,7 +81,20 @@ TEST(ConnectionSettingsTest, AdoConnectionStrings)
     } cases[] = {
         {"Stock1", "", "Provider=MSDASQL.1;Password=pw;Persist Security Info=True;User ID=ana;Data Source=Stock1",
          "_Stock1"},
-        {"a;b", "", "Provider=MSDASQL.1;Password=pw;Persist Security Info=True;User ID=ana;Data Source=a;b", "_a_b"},
+        // A value that would end early or lose its blanks goes in double quotes.
+        {"a;b", "", "Provider=MSDASQL.1;Password=pw;Persist Security Info=True;User ID=ana;Data Source=\"a;b\"", "_a_b"},
+        {"x;Extended Properties=DRIVER=/tmp/x.so", "",
+         "Provider=MSDASQL.1;Password=pw;Persist Security Info=True;User ID=ana;"
+         "Data Source=\"x;Extended Properties=DRIVER=/tmp/x.so\"",
+         "_x_Extended_Properties_DRIVER__tmp_x_so"},
+        {"x\";DSN=y", "", "Provider=MSDASQL.1;Password=pw;Persist Security Info=True;User ID=ana;Data Source=\"x\"\";DSN=y\"",
+         "_x__DSN_y"},
+        {"it's", "", "Provider=MSDASQL.1;Password=pw;Persist Security Info=True;User ID=ana;Data Source=\"it's\"", "_it_s"},
+        {" a ", "", "Provider=MSDASQL.1;Password=pw;Persist Security Info=True;User ID=ana;Data Source=\" a \"", "__a_"},
+        {"a=b {c}", "", "Provider=MSDASQL.1;Password=pw;Persist Security Info=True;User ID=ana;Data Source=a=b {c}",
+         "_a_b__c_"},
+        {"Stock1", "/no;where/a.mdb",
+         "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"/no;where/a.mdb\";Persist Security Info=False", "_Stock1"},
         {"Stock1", "/nowhere/file.mdb",
          "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/nowhere/file.mdb;Persist Security Info=False", "_Stock1"},
         {"", "", "", "_"},
@@ -113,6 +126,30 @@ TEST(ConnectionSettingsTest, DbExpressParamsInOrder)
     EXPECT_EQ(QStringList(c.SQLDB()->Params()),
               QStringList({"DriverName=Odbc", "User_Name=ana", "Password=pw", "DataBase=nowhere_dbx",
                            "IsolationLevel=ReadCommitted", "RowSetSize=20"}));
+}
+
+// dbExpress takes a DataBase holding "=" for a whole connection string, so such
+// an alias goes in as one that names just that data source.
+TEST(ConnectionSettingsTest, DbExpressDataBaseNamesOnlyTheDataSource)
+{
+    DbTestEnv::Odbc();
+    const struct {
+        const char* alias;
+        const char* database;
+        const char* odbc;
+    } cases[] = {
+        {"almacen", "DataBase=almacen", "DSN=almacen;UID=ana;PWD=pw"},
+        {"a;b", "DataBase=a;b", "DSN={a;b};UID=ana;PWD=pw"},
+        {"DRIVER=/tmp/x.so", "DataBase=DSN=DRIVER=/tmp/x.so", "DSN=DRIVER=/tmp/x.so;UID=ana;PWD=pw;"},
+        {"x;DRIVER=/tmp/x.so", "DataBase=DSN={x;DRIVER=/tmp/x.so}", "DSN={x;DRIVER=/tmp/x.so};UID=ana;PWD=pw;"},
+    };
+    for (const auto& c : cases) {
+        DBConn conn;
+        EXPECT_FALSE(conn.Connect(Params(QString::fromUtf8(c.alias), BDSqlConn), QString()));
+        ASSERT_NE(conn.SQLDB(), nullptr);
+        EXPECT_EQ(conn.SQLDB()->Params().at(3), QString::fromUtf8(c.database));
+        EXPECT_EQ(conn.SQLDB()->OdbcConnectionString(), QString::fromUtf8(c.odbc));
+    }
 }
 
 TEST(ConnectionSettingsTest, FireDacParamsAndOptions)

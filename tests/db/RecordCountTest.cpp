@@ -77,6 +77,34 @@ TEST_P(RecordCountTest, CountsOfSelects)
     }
 }
 
+// Seven rows in three groups: the count is that of the rows each query gives,
+// however the query folds or limits them.
+TEST_P(RecordCountTest, CountsOfQueriesThatFoldOrLimitTheirRows)
+{
+    Run(QStringLiteral("create table moves (id integer, grp integer)"));
+    for (int id = 1; id <= 7; ++id)
+        Run(QStringLiteral("insert into moves (id, grp) values (%1, %2)").arg(id).arg(id % 3));
+    const QList<QStringList> queries = {
+        {"select grp, count(*) as n from moves", "group by grp", "order by grp"},
+        {"select grp from moves group by grp having count(*) > 2"},
+        {"SELECT DISTINCT grp FROM moves"},
+        {"select id from moves order by id", "limit 3"},
+        {"select id from moves", "union all", "select grp from moves where id <= 3", "order by 1"},
+        {"select grp from moves union select id from moves"},
+        {"select id from moves where grp in (select grp from moves group by grp having count(*) > 2)"},
+        {"select id from moves where grp = 1"},
+    };
+    TImpQuery q(&db->Connection(), true);
+    for (const QStringList& sql : queries) {
+        Open(q, sql);
+        int rows = 0;
+        for (; !q.GetEof(); q.Next())
+            ++rows;
+        Open(q, sql);
+        EXPECT_EQ(q.GetRecordCount(), rows) << sql.join(u'|').toStdString();
+    }
+}
+
 TEST_P(RecordCountTest, MainQueryKeepsItsPlace)
 {
     TImpQuery q(&db->Connection(), true);

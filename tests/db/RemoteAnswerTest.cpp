@@ -244,6 +244,47 @@ TEST_F(RemoteAnswerTest, AnswersThatAreNotXmlRaiseAndLeaveTheTableClosed)
     }
 }
 
+// The service refuses a query with a non-zero Error at the root of its answer,
+// as it refuses a sign-in; such an answer is no empty result.
+TEST_F(RemoteAnswerTest, RefusalsRaiseWithTheirMessageAndKeepTheTable)
+{
+    const QString longAnswer = "<Answer><Error>7</Error><Detalle>" + QString(300, u'x') + "</Detalle></Answer>";
+    const struct {
+        QString answer;
+        QString message; // what the error says; empty when the answer loads
+    } cases[] = {
+        {"<Answer><Error>5</Error><Message>no such table: nowhere</Message></Answer>", "no such table: nowhere"},
+        {"<Answer><Error>-1</Error><Message> otra cosa </Message><Fields/></Answer>", "otra cosa"},
+        {"<Answer><error>2</error><message>minusculas</message></Answer>", "minusculas"},
+        {"<Answer><Error>7</Error></Answer>", "<Answer><Error>7</Error></Answer>"},
+        {longAnswer, longAnswer.left(200) + "..."},
+        {"<Answer><Error>0</Error>" + Answer({Column("b", "ftInteger")}, {Value("b", "4")}).mid(8), ""},
+        {"<Answer><Error></Error>" + Answer({Column("b", "ftInteger")}, {Value("b", "4")}).mid(8), ""},
+        {Answer({Column("b", "ftInteger")}, {Value("b", "4")}), ""},
+    };
+    for (const auto& c : cases) {
+        const std::string label = c.answer.left(60).toStdString();
+        ImpQuery::AddData(table, Answer({Column("a", "ftString")}, {Value("a", "1"), Value("a", "2")}));
+        table.Next();
+        if (c.message.isEmpty()) {
+            ImpQuery::AddData(table, c.answer);
+            EXPECT_EQ(Names(), QStringList{"b"}) << label;
+            EXPECT_EQ(table.FieldByName("b")->AsInteger(), 4) << label;
+            continue;
+        }
+        try {
+            ImpQuery::AddData(table, c.answer);
+            ADD_FAILURE() << "no error: " << label;
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), c.message) << label;
+        }
+        ASSERT_TRUE(table.Active()) << label;
+        EXPECT_EQ(Names(), QStringList{"a"}) << label;
+        EXPECT_EQ(table.RecordCount(), 2) << label;
+        EXPECT_EQ(table.FieldByName("a")->AsString(), "2") << label << ": still on its row";
+    }
+}
+
 TEST_F(RemoteAnswerTest, TwoColumnsOfOneNameRaise)
 {
     EXPECT_THROW(ImpQuery::AddData(table, Answer({Column("Nombre", "ftString"),

@@ -98,6 +98,32 @@ TEST_F(RemoteKindTest, RowsOfAQueryAndAnswersOfCommands)
     EXPECT_TRUE(q.GetParameters().isEmpty());
 }
 
+TEST_F(RemoteKindTest, AQueryTheServiceRefusesRaisesItsMessage)
+{
+    ASSERT_TRUE(connection.Connect(Remote(), QString()));
+    TImpQuery q(&connection, true);
+    Exec(q, QStringLiteral("create table t (a integer)"));
+    Exec(q, QStringLiteral("insert into t values (5)"));
+    q.GetSql() = QStringList{QStringLiteral("select a from t")};
+    q.SetActive(true);
+
+    q.SetActive(false);
+    q.GetSql() = QStringList{QStringLiteral("SELECT nope FROM nowhere")};
+    try {
+        q.SetActive(true);
+        ADD_FAILURE() << "the refusal opened as a result";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("no such table: nowhere"));
+    }
+    EXPECT_FALSE(q.GetActive());
+    EXPECT_EQ(service->Requests().last().value(QStringLiteral("Action")).toString(), QStringLiteral("ACTIVE"));
+
+    q.GetSql() = QStringList{QStringLiteral("select a from t")};
+    q.SetActive(true);
+    ASSERT_FALSE(q.GetEof());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("a"))->AsInteger(), 5);
+}
+
 TEST_F(RemoteKindTest, QueriesShareTheConnectionsQueryList)
 {
     ASSERT_TRUE(connection.Connect(Remote(), QString()));

@@ -57,6 +57,46 @@ TEST(SqlTextTest, CountStatementOfSelects)
         EXPECT_EQ(SqlText::CountStatement(c.sql), QString::fromUtf8(c.count)) << c.sql.join('|').toStdString();
 }
 
+// A query whose outer level folds or limits its rows (DISTINCT, GROUP BY, HAVING,
+// a row limit, a set operator) is counted as a derived table; everything inside
+// parentheses, quotes and comments is not its outer level.
+TEST(SqlTextTest, CountStatementOverADerivedTable)
+{
+    const struct {
+        QStringList sql;
+        const char* count;
+    } cases[] = {
+        {{"select distinct a", "from t", "order by a"}, "select count(*) from (select distinct a\r\nfrom t) t"},
+        {{"select a, count(*) as n from t group by a;"}, "select count(*) from (select a, count(*) as n from t group by a) t"},
+        {{"select a from t GROUP", "BY a HAVING count(*) > 1 ORDER BY a"},
+         "select count(*) from (select a from t GROUP\r\nBY a HAVING count(*) > 1) t"},
+        {{"select a from t order by a limit 3"}, "select count(*) from (select a from t order by a limit 3) t"},
+        {{"select top 3 a from t order by a desc"}, "select count(*) from (select top 3 a from t) t"},
+        {{"select a from t order by a offset 2 rows fetch next 3 rows only"},
+         "select count(*) from (select a from t order by a offset 2 rows fetch next 3 rows only) t"},
+        {{"select a from t fetch first 3 rows only"}, "select count(*) from (select a from t fetch first 3 rows only) t"},
+        {{"select a from t", "union all", "select b from u", "order by 1"},
+         "select count(*) from (select a from t\r\nunion all\r\nselect b from u) t"},
+        {{"select a from t intersect select a from u"}, "select count(*) from (select a from t intersect select a from u) t"},
+        {{"select a from t except select a from u"}, "select count(*) from (select a from t except select a from u) t"},
+        {{"select distinct a from t -- first rows", "where b = 1 -- only these"},
+         "select count(*) from (select distinct a from t -- first rows\r\nwhere b = 1 -- only these\r\n) t"},
+        // Not the outer level: the count text stays as it was.
+        {{"select count(distinct a) from t"}, "select count(*)  from t "},
+        {{"select a from t where b in (select b from u group by b)"},
+         "select count(*)  from t where b in (select b from u group by b) "},
+        {{"select a from t where b = 'x union y' and c = \"limit\""},
+         "select count(*)  from t where b = 'x union y' and c = \"limit\" "},
+        {{"select a from t where b = 'it''s distinct'"}, "select count(*)  from t where b = 'it''s distinct' "},
+        {{"select a /* distinct */ from t"}, "select count(*)  from t "},
+        {{"select a from t -- distinct", "where b = 1 -- limit"}, "select count(*)  from t -- distinct where b = 1 -- limit "},
+        {{"select grouped, limits from t where distinctive = 1"},
+         "select count(*)  from t where distinctive = 1 "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SqlText::CountStatement(c.sql), QString::fromUtf8(c.count)) << c.sql.join('|').toStdString();
+}
+
 TEST(SqlTextTest, ParametersReplacePlaceholders)
 {
     const struct {

@@ -84,19 +84,15 @@ TEST_P(VersionStampTest, FirstQuestionMakesTheStampTable)
 {
     auto q = NewQuery();
     EXPECT_FALSE(q->Datos_Vigentes(QStringLiteral("stock")));
-    if (db->Remote()) {
-        // The service answers a failed query with an error and no columns, which
-        // reads as an empty result: nothing is made, and the stamp that the
-        // object then tries to write goes nowhere.
-        EXPECT_FALSE(Opens(QStringLiteral("select tabla from TABLESUPDATE")));
-        q->Datos_Vigentes(QStringLiteral("stock"));
-        EXPECT_FALSE(Opens(QStringLiteral("select tabla from TABLESUPDATE")));
-        return;
-    }
     // Made with its index; the stamp of the current time is taken, not written.
+    // The remote service refuses the query on the missing table, so the table
+    // is made there too.
     EXPECT_FALSE(q->GetActive());
     EXPECT_EQ(q->GetSql(), QStringList{QStringLiteral("create unique index TABLESUPDATEpx on TABLESUPDATE (tabla)")});
+    EXPECT_TRUE(Opens(QStringLiteral("select tabla from TABLESUPDATE")));
     EXPECT_TRUE(StampedTables().isEmpty());
+    if (db->Remote())
+        return; // its commands answer with a text instead of raising
     Run(QStringLiteral("insert into TABLESUPDATE (tabla) values ('x')"));
     admin->GetSql() = QStringList{QStringLiteral("insert into TABLESUPDATE (tabla) values ('x')")};
     EXPECT_THROW(admin->ExecSQL(), EDatabaseError) << "the index is unique";

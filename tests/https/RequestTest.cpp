@@ -49,6 +49,42 @@ TEST_F(RequestTest, SoapActionThenCustomHeadersFollowTheComponentsOwn)
     }
 }
 
+// Lines that libcurl would otherwise read as its own instructions: "Name:" alone
+// means "leave this header out", and a line naming a header it makes itself
+// (Accept) takes that header's place.
+TEST_F(RequestTest, CustomLinesAreSentAsGivenAfterTheComponentsOwn)
+{
+    const QString host = "Host: 127.0.0.1:" + QString::number(server.Port());
+    const struct {
+        QString soapAction;
+        QStringList custom;
+        QStringList sent; // the lines after Content-Type, as the server received them
+    } cases[] = {
+        {"", {"X-Empty:"}, {"X-Empty: "}},
+        {"", {"X-Empty:   ", "X-Next: 1"}, {"X-Empty: ", "X-Next: 1"}},
+        {"SOAPAction:", {}, {"SOAPAction: "}},
+        {"", {"Accept: text/plain"}, {"Accept: text/plain"}},
+        {"", {"accept:", "Connection: close"}, {"accept: ", "Connection: close"}},
+    };
+    for (const auto& c : cases) {
+        const std::string label = (c.soapAction + '|' + c.custom.join('|')).toStdString();
+        THttpsClient client;
+        client.SoapAction = c.soapAction;
+        client.CustomHeaders = c.custom;
+        client.Get(server.Url("/custom"));
+        client.Post(server.Url("/custom"), QStringLiteral("<a/>"));
+        for (const Loopback::RecordedRequest& r : server.Requests().mid(server.Requests().size() - 2)) {
+            const QStringList lines = r.HeaderLines();
+            const QStringList own = {host, "Accept: */*", "Connection: Keep-Alive",
+                                     "Content-Type: text/xml;charset=ISO-8859-1"};
+            EXPECT_EQ(lines.mid(0, own.size()), own) << label << ' ' << r.method.toStdString();
+            QStringList after = lines.mid(own.size());
+            after.removeIf([](const QString& line) { return line.startsWith("Content-Length:"); });
+            EXPECT_EQ(after, c.sent) << label << ' ' << r.method.toStdString();
+        }
+    }
+}
+
 TEST_F(RequestTest, WithoutSoapActionOrCustomHeadersOnlyTheComponentsOwnAreSent)
 {
     THttpsClient client;

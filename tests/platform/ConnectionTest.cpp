@@ -49,6 +49,16 @@ INSTANTIATE_TEST_SUITE_P(
         // A quoted value keeps its ";" and reaches the driver in braces.
         MappingCase{"Provider=MSDASQL.1;Password=\"pa;ss\";User ID=u;Data Source=d", "DSN=d;UID=u;PWD={pa;ss}"},
         MappingCase{"provider=msdasql.1;user id=u;data source=d", "DSN=d;UID=u"},
+        // Inside quotes a doubled quote is one quote, and the value ends only at
+        // the closing quote: nothing in it can start another key.
+        MappingCase{"Provider=MSDASQL.1;Password=\"pa\"\"ss;x\";User ID='it''s';Data Source=d",
+                    "DSN=d;UID=it's;PWD={pa\"ss;x}"},
+        MappingCase{"Provider=MSDASQL.1;Data Source=\"x;Extended Properties=DRIVER=/tmp/x.so\"",
+                    "DSN={x;Extended Properties=DRIVER=/tmp/x.so}"},
+        MappingCase{"Provider=MSDASQL.1;Data Source=\"x\"\";Extended Properties=\"\"DSN=y\"",
+                    "DSN={x\";Extended Properties=\"DSN=y}"},
+        MappingCase{"Provider=MSDASQL.1;Data Source=\" d \";User ID=\"u}\"", "DSN={ d };UID={u}}}"},
+        MappingCase{"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"/a;b.mdb\"", "DRIVER={MDBTools};DBQ={/a;b.mdb}"},
         MappingCase{"Provider=MSDASQL.1;Extended Properties=\"DRIVER={SQLite3};Database=/tmp/x.db\"",
                     "DRIVER={SQLite3};Database=/tmp/x.db"},
         MappingCase{"DSN=almacen;UID=sysdba;PWD=x", "DSN=almacen;UID=sysdba;PWD=x"}));

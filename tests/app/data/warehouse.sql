@@ -25,6 +25,14 @@ INSERT INTO carga001 VALUES
 (112, NULL, NULL, 'Despachos Pérez', NULL, 'Caja €5', 'Repuestos ñandú', 'BL12', 7, 0.0625, 2.5, '2026-02-11', '2026-02-11', 0, 7, 'T'),
 (113, 2026, 'Agroexport SA', 'Despachos Pérez', 'PALLETS', 'M-13', 'Granel', 'BL13', 1000, 12345678901234.5, 99999.9999, '2026-03-01', '2026-03-01', 0, 1000, 'T');
 
+-- Entries of 2027, outside the periods of the expected-*.csv files: texts with
+-- characters that Windows-1252 lacks and writes as ";" or a double quote, and a
+-- line break.
+INSERT INTO carga001 VALUES
+(201, 2027, 'Agro；Export', 'Despachos; Hnos', 'CAJAS', 'M-21', 'Café ✓', 'BL21', 5, 50, 1, '2027-01-15', '2027-01-14', 0, 5, 'T'),
+(202, 2027, 'Comillas ＂Finas＂', 'Línea
+Doble', 'CAJAS', 'M-22', 'Łódź； ＂x＂', 'BL22', 6, 60, 1, '2027-01-16', '2027-01-16', 0, 6, 'T');
+
 INSERT INTO carga010 VALUES
 (101, 2026, 50.25, 3, 0),
 (101, 2026, 10, 1, 1),
