@@ -19,11 +19,11 @@ TEST_F(ProxySettingsTest, FirstRunCreatesTheFiveValuesWithTheirTypes)
     ASSERT_TRUE(reg.OpenKeyReadOnly(ProxyKey));
     EXPECT_EQ(reg.GetValueNames(),
               (QStringList{"HOST", "PORT", "AUTENTICATION", "USER", "PASS"}));
-    for (const QString& name : {"HOST", "USER", "PASS"}) {
+    for (const QString name : {"HOST", "USER", "PASS"}) {
         EXPECT_EQ(reg.GetDataType(name), TRegDataType::rdString) << name.toStdString();
         EXPECT_EQ(reg.ReadString(name), QString());
     }
-    for (const QString& name : {"PORT", "AUTENTICATION"}) {
+    for (const QString name : {"PORT", "AUTENTICATION"}) {
         EXPECT_EQ(reg.GetDataType(name), TRegDataType::rdInteger) << name.toStdString();
         EXPECT_EQ(reg.ReadInteger(name), 0);
     }
