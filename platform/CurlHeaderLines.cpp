@@ -6,10 +6,13 @@ namespace CurlHeaderLines {
 
 namespace {
 
+// The text before the colon, exactly as written: libcurl matches a custom line
+// against a header of its own only when the name is followed by the colon
+// itself, so "Accept : x" does not replace its Accept.
 QString Name(const QString& line)
 {
     const qsizetype colon = line.indexOf(u':');
-    return (colon < 0 ? line : line.left(colon)).trimmed();
+    return colon < 0 ? line : line.left(colon);
 }
 
 bool HasEmptyValue(const QString& line)
