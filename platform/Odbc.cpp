@@ -602,6 +602,10 @@ bool Statement::GetInt64(int column, qint64& out)
         }
         if (Succeeded(rc))
             return present;
+        // A column already read answers SQL_NO_DATA, without a record either:
+        // that is no refusal of the form asked for.
+        if (rc == SQL_NO_DATA)
+            d->Check(rc, "SQLGetData");
         const QString state = FirstState(d->handle);
         // A 32-bit number also gives way to text for a value beyond its range.
         const bool tooLarge = d->integerForm == IntegerForm::Int32 && state == QLatin1String("22003");
