@@ -162,6 +162,11 @@ QString CountStatement(const QStringList& sql)
     return count;
 }
 
+bool CountsOverDerivedTable(const QStringList& sql)
+{
+    return FoldsOrLimitsRows(SqlOuterLevel::Words(Strings::Text(sql)));
+}
+
 void SubstituteParameters(const QStringList& parameters, QStringList& sql)
 {
     for (const QString& parameter : parameters) {
