@@ -10,6 +10,31 @@ namespace {
 
 constexpr TFDCopyDataOptions CopyOptions = coStructure | coRestart | coAppend;
 
+void Reopen(TOdbcDataSet& counter, const QStringList& sql)
+{
+    counter.SetActive(false);
+    counter.SQL() = sql;
+    counter.SetActive(true);
+}
+
+// The number in the first field of the first row that a count text gives.
+int CountOf(TOdbcDataSet& counter, const QString& text)
+{
+    Reopen(counter, QStringList{text});
+    return counter.Fields()[0]->AsInteger();
+}
+
+// The rows the query itself gives, read to the end (which also frees the
+// connection of its result).
+int RowsOf(TOdbcDataSet& counter, const QStringList& sql)
+{
+    Reopen(counter, sql);
+    int rows = 0;
+    for (; !counter.Eof(); counter.Next())
+        ++rows;
+    return rows;
+}
+
 } // namespace
 
 int TImpQuery::GetRecordCount()
@@ -37,12 +62,20 @@ int TImpQuery::GetQueryCount()
         counter = ConsFDcRecordCount.get();
     if (!counter)
         return 0;
-    const QString text = SqlText::CountStatement(GetSql());
-    counter->SetActive(false);
-    counter->SQL().clear();
-    counter->SQL() << text;
-    counter->SetActive(true);
-    return counter->Fields()[0]->AsInteger();
+    const QStringList& sql = GetSql();
+    const QString text = SqlText::CountStatement(sql);
+    if (!SqlText::CountsOverDerivedTable(sql))
+        return CountOf(*counter, text);
+    try {
+        return CountOf(*counter, text);
+    } catch (const EDatabaseError&) {
+        // Some engines refuse a derived table whose columns repeat a name
+        // (MariaDB) or have none (SQL Server): the query's own rows are counted
+        // then. A query that fails by itself raises its own error here. The
+        // failed count changed no data, and MariaDB keeps an open transaction
+        // as it was.
+        return RowsOf(*counter, sql);
+    }
 }
 
 void TImpQuery::CopyToMemTable(TFDMemTable& Destination)

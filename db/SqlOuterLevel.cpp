@@ -25,10 +25,19 @@ QChar ClosingQuote(QChar c)
     }
 }
 
-// Walks the text once, calling word(at, end) for each word at depth 0. Gives
+// "#" begins a comment to the end of the line (MySQL, MariaDB) unless a name
+// follows it at once: SQL Server's temporary tables are "#name" and "##name".
+bool BeginsHashComment(QChar c, QChar next)
+{
+    return c == u'#' && !IsWordCharacter(next);
+}
+
+// Walks the text once, calling word(at, end) for each word at depth 0 and
+// mark(at) for every other character that is neither blank nor inside a
+// comment (a quoted text or name gives one mark, at its opening quote). Gives
 // whether the text ended inside a line comment.
-template <typename OnWord>
-bool Scan(const QString& text, OnWord word)
+template <typename OnWord, typename OnMark>
+bool Scan(const QString& text, OnWord word, OnMark mark)
 {
     const qsizetype n = text.size();
     int depth = 0;
@@ -36,7 +45,7 @@ bool Scan(const QString& text, OnWord word)
     while (i < n) {
         const QChar c = text.at(i);
         const QChar next = i + 1 < n ? text.at(i + 1) : QChar();
-        if (c == u'-' && next == u'-') {
+        if ((c == u'-' && next == u'-') || BeginsHashComment(c, next)) {
             const qsizetype end = text.indexOf(u'\n', i);
             if (end < 0)
                 return true;
@@ -45,13 +54,18 @@ bool Scan(const QString& text, OnWord word)
             const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
             i = end < 0 ? n : end + 2;
         } else if (const QChar close = ClosingQuote(c); !close.isNull()) {
-            // A doubled quote inside reads as closing and opening again.
+            // A doubled quote inside reads as closing and opening again. A
+            // backslash is no escape: MySQL and MariaDB are told to read it
+            // literally, as the other engines do.
+            mark(i);
             const qsizetype end = text.indexOf(close, i + 1);
             i = end < 0 ? n : end + 1;
         } else if (c == u'(') {
+            mark(i);
             ++depth;
             ++i;
         } else if (c == u')') {
+            mark(i);
             --depth;
             ++i;
         } else if (IsWordCharacter(c)) {
@@ -62,6 +76,8 @@ bool Scan(const QString& text, OnWord word)
                 word(i, end);
             i = end;
         } else {
+            if (c > u' ')
+                mark(i);
             ++i;
         }
     }
@@ -73,15 +89,30 @@ bool Scan(const QString& text, OnWord word)
 QList<Word> Words(const QString& text)
 {
     QList<Word> words;
-    Scan(text, [&](qsizetype at, qsizetype end) {
-        words.append({at, TextRules::UpperAscii(text.mid(at, end - at))});
-    });
+    Scan(
+        text,
+        [&](qsizetype at, qsizetype end) { words.append({at, TextRules::UpperAscii(text.mid(at, end - at))}); },
+        [](qsizetype) {});
     return words;
+}
+
+QList<qsizetype> FinalSemicolons(const QString& text)
+{
+    QList<qsizetype> semicolons;
+    Scan(
+        text, [&](qsizetype, qsizetype) { semicolons.clear(); },
+        [&](qsizetype at) {
+            if (text.at(at) != u';')
+                semicolons.clear();
+            else
+                semicolons.append(at);
+        });
+    return semicolons;
 }
 
 bool EndsInLineComment(const QString& text)
 {
-    return Scan(text, [](qsizetype, qsizetype) {});
+    return Scan(text, [](qsizetype, qsizetype) {}, [](qsizetype) {});
 }
 
 } // namespace SqlOuterLevel

@@ -13,9 +13,14 @@ struct Word {
 };
 
 // The outer-level words of text, in order. A word is a run of letters, digits,
-// "_", "$" and "#"; texts in '', "", `` or [] and comments (-- to the end of the
-// line, /* */) are skipped.
+// "_", "$" and "#"; texts in '', "", `` or [] and comments (-- or a "#" that no
+// letter, digit, "_", "$" or "#" follows, to the end of the line; /* */) are
+// skipped.
 QList<Word> Words(const QString& text);
+
+// Where the ";" stand that end the statement: those that only blanks, comments
+// and other ";" follow.
+QList<qsizetype> FinalSemicolons(const QString& text);
 
 // Whether the text ends inside a comment that runs to the end of its line, so
 // that nothing may follow it on that line.

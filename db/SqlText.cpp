@@ -46,16 +46,46 @@ QString WordAfter(const QList<SqlOuterLevel::Word>& words, qsizetype i)
     return i + 1 < words.size() ? words.at(i + 1).upper : QString();
 }
 
+QString WordBefore(const QList<SqlOuterLevel::Word>& words, qsizetype i, qsizetype back = 1)
+{
+    return i - back >= 0 ? words.at(i - back).upper : QString();
+}
+
+// TOP n stands right after SELECT, or after its DISTINCT or ALL; elsewhere TOP
+// is a name.
+bool IsTop(const QList<SqlOuterLevel::Word>& words, qsizetype i)
+{
+    if (words.at(i).upper != u"TOP")
+        return false;
+    const QString before = WordBefore(words, i);
+    return before == u"SELECT"
+        || ((before == u"DISTINCT" || before == u"ALL") && WordBefore(words, i, 2) == u"SELECT");
+}
+
+// OFFSET skips rows when a number, a parameter or a bracketed value follows it
+// ("OFFSET 5", "OFFSET ? ROWS", "OFFSET @n ROWS"); elsewhere OFFSET is a name.
+bool IsOffset(const QString& text, const QList<SqlOuterLevel::Word>& words, qsizetype i)
+{
+    const SqlOuterLevel::Word& word = words.at(i);
+    if (word.upper != u"OFFSET")
+        return false;
+    qsizetype after = word.at + word.upper.size();
+    while (after < text.size() && text.at(after) <= u' ')
+        ++after;
+    return after < text.size()
+        && (text.at(after).isDigit() || QStringLiteral("?:@$(").contains(text.at(after)));
+}
+
 // Whether the statement as a whole gives fewer rows than its FROM and WHERE
 // select, or more: rows folded (DISTINCT, GROUP BY, HAVING), limited (LIMIT,
 // TOP, OFFSET, FETCH FIRST or NEXT) or joined with another query's.
-bool FoldsOrLimitsRows(const QList<SqlOuterLevel::Word>& words)
+bool FoldsOrLimitsRows(const QString& text, const QList<SqlOuterLevel::Word>& words)
 {
-    static const QStringList alone = {"DISTINCT", "HAVING", "LIMIT", "TOP", "OFFSET", "UNION", "INTERSECT", "EXCEPT"};
+    static const QStringList alone = {"DISTINCT", "HAVING", "LIMIT", "UNION", "INTERSECT", "EXCEPT", "MINUS"};
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QString& word = words.at(i).upper;
         const QString next = WordAfter(words, i);
-        if (alone.contains(word) || (word == u"GROUP" && next == u"BY")
+        if (alone.contains(word) || IsTop(words, i) || IsOffset(text, words, i) || (word == u"GROUP" && next == u"BY")
             || (word == u"FETCH" && (next == u"FIRST" || next == u"NEXT")))
             return true;
     }
@@ -63,13 +93,18 @@ bool FoldsOrLimitsRows(const QList<SqlOuterLevel::Word>& words)
 }
 
 // Where the final ORDER BY begins, or the text's end when there is none. An
-// ORDER BY that a row limit follows stays: it decides which rows the limit
-// takes, and the engines accept it inside a derived table with its limit.
+// ORDER BY with a row limit (TOP before it, LIMIT, OFFSET or FETCH after it)
+// stays: it decides which rows the limit takes (and which tie), and the engines
+// accept it inside a derived table with its limit.
 qsizetype FinalOrderBy(const QString& text, const QList<SqlOuterLevel::Word>& words)
 {
-    static const QStringList limits = {"LIMIT", "OFFSET", "FETCH", "ROWS"};
+    static const QStringList limits = {"LIMIT", "FETCH", "ROWS"};
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (IsTop(words, i))
+            return text.size();
+    }
     for (qsizetype i = words.size() - 1; i >= 0; --i) {
-        if (limits.contains(words.at(i).upper))
+        if (limits.contains(words.at(i).upper) || IsOffset(text, words, i))
             return text.size();
         if (words.at(i).upper == u"ORDER" && WordAfter(words, i) == u"BY")
             return words.at(i).at;
@@ -78,11 +113,15 @@ qsizetype FinalOrderBy(const QString& text, const QList<SqlOuterLevel::Word>& wo
 }
 
 // "select count(*) from (<text>) t": no AS before the name, which Oracle
-// refuses, and no final ORDER BY, which SQL Server refuses in a derived table.
+// refuses, no final ORDER BY, which SQL Server refuses in a derived table
+// without TOP, and no ";" that ends the statement.
 QString DerivedCount(const QString& text, const QList<SqlOuterLevel::Word>& words)
 {
     QString inner = text.left(FinalOrderBy(text, words));
-    while (!inner.isEmpty() && (inner.back() <= u' ' || inner.back() == u';'))
+    const QList<qsizetype> semicolons = SqlOuterLevel::FinalSemicolons(inner);
+    for (qsizetype i = semicolons.size() - 1; i >= 0; --i)
+        inner.remove(semicolons.at(i), 1);
+    while (!inner.isEmpty() && inner.back() <= u' ')
         inner.chop(1);
     if (SqlOuterLevel::EndsInLineComment(inner))
         inner += QStringLiteral("\r\n");
@@ -148,7 +187,7 @@ QString CountStatement(const QStringList& sql)
 {
     QString text = Strings::Text(sql);
     const QList<SqlOuterLevel::Word> words = SqlOuterLevel::Words(text);
-    if (FoldsOrLimitsRows(words))
+    if (FoldsOrLimitsRows(text, words))
         return DerivedCount(text, words);
 
     text.replace(u'\r', u' ');
@@ -160,6 +199,12 @@ QString CountStatement(const QStringList& sql)
     if (order >= 0)
         count.truncate(order);
     return count;
+}
+
+bool CountsOverDerivedTable(const QStringList& sql)
+{
+    const QString text = Strings::Text(sql);
+    return FoldsOrLimitsRows(text, SqlOuterLevel::Words(text));
 }
 
 void SubstituteParameters(const QStringList& parameters, QStringList& sql)

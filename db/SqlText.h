@@ -18,6 +18,8 @@ QString ChangedTable(const QString& consulta);
 // limit, UNION, INTERSECT, EXCEPT) is counted as a derived table instead:
 // "select count(*) from (" and the text without its final ORDER BY, ") t".
 QString CountStatement(const QStringList& sql);
+// Whether CountStatement counts the text as a derived table.
+bool CountsOverDerivedTable(const QStringList& sql);
 
 // Puts the queued "name=value" parameters into the ":name" placeholders of the
 // lines, in place. A placeholder counts only where the character after it is not

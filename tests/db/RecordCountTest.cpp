@@ -36,6 +36,28 @@ protected:
         q.GetSql() = sql;
         q.SetActive(true);
     }
+
+    // Seven rows in three groups.
+    void MakeMoves()
+    {
+        Run(QStringLiteral("create table moves (id integer, grp integer)"));
+        for (int id = 1; id <= 7; ++id)
+            Run(QStringLiteral("insert into moves (id, grp) values (%1, %2)").arg(id).arg(id % 3));
+    }
+
+    // Each query's count is the number of rows it gives when read.
+    void ExpectCountsOfTheirRows(const QList<QStringList>& queries)
+    {
+        TImpQuery q(&db->Connection(), true);
+        for (const QStringList& sql : queries) {
+            Open(q, sql);
+            int rows = 0;
+            for (; !q.GetEof(); q.Next())
+                ++rows;
+            Open(q, sql);
+            EXPECT_EQ(q.GetRecordCount(), rows) << sql.join(u'|').toStdString();
+        }
+    }
 };
 
 TEST_P(RecordCountTest, CountsOfSelects)
@@ -81,9 +103,7 @@ TEST_P(RecordCountTest, CountsOfSelects)
 // however the query folds or limits them.
 TEST_P(RecordCountTest, CountsOfQueriesThatFoldOrLimitTheirRows)
 {
-    Run(QStringLiteral("create table moves (id integer, grp integer)"));
-    for (int id = 1; id <= 7; ++id)
-        Run(QStringLiteral("insert into moves (id, grp) values (%1, %2)").arg(id).arg(id % 3));
+    MakeMoves();
     const QList<QStringList> queries = {
         {"select grp, count(*) as n from moves", "group by grp", "order by grp"},
         {"select grp from moves group by grp having count(*) > 2"},
@@ -94,15 +114,61 @@ TEST_P(RecordCountTest, CountsOfQueriesThatFoldOrLimitTheirRows)
         {"select id from moves where grp in (select grp from moves group by grp having count(*) > 2)"},
         {"select id from moves where grp = 1"},
     };
+    ExpectCountsOfTheirRows(queries);
+}
+
+// Columns of one name, or of none: some engines refuse them in a derived table,
+// and the rows of the query itself are counted.
+TEST_P(RecordCountTest, CountsOfQueriesWithRepeatedOrUnnamedColumns)
+{
+    if (db->Remote())
+        GTEST_SKIP() << "the remote answer holds each column name once";
+    MakeMoves();
+    ExpectCountsOfTheirRows({
+        {"select distinct m.id, n.id from moves m join moves n on n.grp = m.grp", "where m.id < 3"},
+        {"select m.*, n.* from moves m join moves n on n.id = m.id", "group by m.id, m.grp, n.id, n.grp"},
+        {"select grp, count(*) from moves group by grp"},
+        {"select m.grp, n.grp from moves m join moves n on n.id = m.id + 1", "union select 1, 1"},
+    });
+}
+
+// Counting the query's own rows stands in only for a derived table the engine
+// refuses: a query that fails on its own still raises.
+TEST_P(RecordCountTest, ErrorsOfTheQueryItselfRaise)
+{
+    if (!CountsByQuery())
+        GTEST_SKIP() << "counted from the rows the query holds";
     TImpQuery q(&db->Connection(), true);
+    const QList<QStringList> queries = {
+        {"select distinct id from nowhere"},
+        {"select a.id, b.id from items a join nowhere b on b.id = a.id group by a.id, b.id"},
+        {"select id from items union select nope from items"},
+        {"select id from nowhere"},
+    };
     for (const QStringList& sql : queries) {
-        Open(q, sql);
-        int rows = 0;
-        for (; !q.GetEof(); q.Next())
-            ++rows;
-        Open(q, sql);
-        EXPECT_EQ(q.GetRecordCount(), rows) << sql.join(u'|').toStdString();
+        q.GetSql() = sql;
+        EXPECT_THROW(q.GetRecordCount(), EDatabaseError) << sql.join(u'|').toStdString();
     }
+    // The count's dataset serves the next count as before.
+    q.GetSql() = QStringList{QStringLiteral("select distinct a.id, b.id from items a join items b on b.id = a.id")};
+    EXPECT_EQ(q.GetRecordCount(), 5);
+}
+
+// A statement the engine refuses leaves MariaDB's open transaction as it was:
+// the count sees its rows, and they go with it.
+TEST_P(RecordCountTest, CountInsideAnOpenTransaction)
+{
+    if (!CountsByQuery() || GetParam().engine != Engine::MariaDb)
+        GTEST_SKIP() << "a transaction opened by a statement of its own on MariaDB";
+    const QStringList sql = {QStringLiteral("select distinct a.id, b.id from items a join items b on b.id = a.id")};
+    TImpQuery q(&db->Connection(), true);
+    q.GetSql() = sql;
+    Run(QStringLiteral("start transaction"));
+    Run(QStringLiteral("insert into items (id, name, price) values (6, 'seis', 5.5)"));
+    EXPECT_EQ(q.GetRecordCount(), 6);
+    EXPECT_EQ(q.GetRecordCount(), 6);
+    Run(QStringLiteral("rollback"));
+    EXPECT_EQ(q.GetRecordCount(), 5);
 }
 
 TEST_P(RecordCountTest, MainQueryKeepsItsPlace)

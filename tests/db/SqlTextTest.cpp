@@ -71,7 +71,12 @@ TEST(SqlTextTest, CountStatementOverADerivedTable)
         {{"select a from t GROUP", "BY a HAVING count(*) > 1 ORDER BY a"},
          "select count(*) from (select a from t GROUP\r\nBY a HAVING count(*) > 1) t"},
         {{"select a from t order by a limit 3"}, "select count(*) from (select a from t order by a limit 3) t"},
-        {{"select top 3 a from t order by a desc"}, "select count(*) from (select top 3 a from t) t"},
+        // TOP takes its rows in the order ORDER BY gives (WITH TIES counts the ties of that order).
+        {{"select top 3 a from t order by a desc"}, "select count(*) from (select top 3 a from t order by a desc) t"},
+        {{"select top 3 with ties a", "from t", "order by a"},
+         "select count(*) from (select top 3 with ties a\r\nfrom t\r\norder by a) t"},
+        {{"select distinct top (2) a from t order by a"},
+         "select count(*) from (select distinct top (2) a from t order by a) t"},
         {{"select a from t order by a offset 2 rows fetch next 3 rows only"},
          "select count(*) from (select a from t order by a offset 2 rows fetch next 3 rows only) t"},
         {{"select a from t fetch first 3 rows only"}, "select count(*) from (select a from t fetch first 3 rows only) t"},
@@ -79,6 +84,18 @@ TEST(SqlTextTest, CountStatementOverADerivedTable)
          "select count(*) from (select a from t\r\nunion all\r\nselect b from u) t"},
         {{"select a from t intersect select a from u"}, "select count(*) from (select a from t intersect select a from u) t"},
         {{"select a from t except select a from u"}, "select count(*) from (select a from t except select a from u) t"},
+        {{"select a from t minus select a from u"}, "select count(*) from (select a from t minus select a from u) t"},
+        {{"select a from t order by a offset 2"}, "select count(*) from (select a from t order by a offset 2) t"},
+        {{"select a from t offset ? rows"}, "select count(*) from (select a from t offset ? rows) t"},
+        // "#" begins a comment to the end of its line, as "--" does, but not a
+        // temporary table's name.
+        {{"select distinct x from a # note"}, "select count(*) from (select distinct x from a # note\r\n) t"},
+        {{"select x from a # group by x", "where y = 1"}, "select count(*)  from a # group by x where y = 1 "},
+        {{"select distinct x from #work"}, "select count(*) from (select distinct x from #work) t"},
+        {{"select x from ##work group by x"}, "select count(*) from (select x from ##work group by x) t"},
+        // What follows the statement's last ";" is only comments and blanks.
+        {{"select distinct a from t; -- done"}, "select count(*) from (select distinct a from t -- done\r\n) t"},
+        {{"select distinct a from t ; ;", "/* end */"}, "select count(*) from (select distinct a from t  \r\n/* end */) t"},
         {{"select distinct a from t -- first rows", "where b = 1 -- only these"},
          "select count(*) from (select distinct a from t -- first rows\r\nwhere b = 1 -- only these\r\n) t"},
         // Not the outer level: the count text stays as it was.
@@ -92,6 +109,12 @@ TEST(SqlTextTest, CountStatementOverADerivedTable)
         {{"select a from t -- distinct", "where b = 1 -- limit"}, "select count(*)  from t -- distinct where b = 1 -- limit "},
         {{"select grouped, limits from t where distinctive = 1"},
          "select count(*)  from t where distinctive = 1 "},
+        {{"select offset, top from t where offset > 2 order by offset"}, "select count(*)  from t where offset > 2 "},
+        {{"select a from t order by offset"}, "select count(*)  from t "},
+        // A backslash is no escape in a literal: the connection has MySQL and
+        // MariaDB read it literally too.
+        {{"select a from t where p = 'C:\\' and q = 'distinct'"},
+         "select count(*)  from t where p = 'C:\\' and q = 'distinct' "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SqlText::CountStatement(c.sql), QString::fromUtf8(c.count)) << c.sql.join('|').toStdString();
