@@ -68,6 +68,56 @@ QString Outcome(TMailClient& client)
     }
 }
 
+TRecipients& Recipients(TMailClient& client, const QString& kind)
+{
+    if (kind == "cc")
+        return client.MailCC();
+    if (kind == "bcc")
+        return client.MailBCC();
+    return client.MailTo();
+}
+
+// Addresses a mail program would read as several recipients, or as another
+// one, with the list each is added to.
+const struct {
+    const char* kind;
+    const char* address;
+} kNotOneAddress[] = {
+    {"to", "a@x.org, evil@y.org"},
+    {"to", "a@x.org,evil@y.org"},
+    {"cc", "a@x.org;evil@y.org"},
+    {"bcc", "Evil <evil@y.org>"},
+    {"to", "<evil@y.org>"},
+    {"to", "a@x.org>"},
+    {"cc", "\"evil@y.org\"@x.org"},
+    {"to", "ana maria@x.org"},
+    {"bcc", "a@x.org\tevil@y.org"},
+    {"to", "a@x.org\r\nBcc: evil@y.org"},
+};
+
+// Ordinary addresses, as given and as they reach the mail program.
+const struct {
+    const char* kind;
+    const char* address;
+    const char* handed;
+} kOrdinaryAddresses[] = {
+    {"to", "ana.maria+stock@x-y.example.org", "ana.maria+stock@x-y.example.org"},
+    {"to", "  luis_gil@x.org\t", "luis_gil@x.org"},
+    {"cc", "o'brien-2@x.org", "o'brien-2@x.org"},
+    {"bcc", "josé.núñez@ejemplo.es", "josé.núñez@ejemplo.es"},
+};
+
+// A client holding every ordinary address, and what its message's fields are.
+Fields AddOrdinaryAddresses(TMailClient& client)
+{
+    Fields fields;
+    for (const auto& c : kOrdinaryAddresses) {
+        Recipients(client, c.kind).AddMail(c.address, "");
+        fields.append({QString(c.kind), QString(c.handed)});
+    }
+    return fields;
+}
+
 // A mail program that records each start in a numbered folder of its own (its
 // arguments and its input) and answers with the exit code it was made with. It
 // runs under timeout, so one left waiting fails the test instead of holding it.
@@ -169,6 +219,33 @@ TEST_F(FakeMailProgramTest, SameMessageTwiceWithoutClear)
                                                       {"subject", "Stock de Lódz"},
                                                       {"body", "Adjunto el reporte.\r\nAño 2026\r\n"}}));
     }
+}
+
+TEST_F(FakeMailProgramTest, AddressThatIsNotOneAddressStartsNothing)
+{
+    RegisterFake("Mutt");
+    const QString attachment = dir_.filePath("stock.csv");
+    QFile(attachment).open(QIODevice::WriteOnly);
+    for (const auto& c : kNotOneAddress) {
+        TMailClient client;
+        client.MailTo().AddMail("ana@x.org", "");
+        Recipients(client, c.kind).AddMail(c.address, "");
+        client.AttachmentFiles().AddAttachment(attachment, "");
+        EXPECT_EQ(Outcome(client), QString("Invalid recipient address: ") + c.address);
+    }
+    EXPECT_TRUE(Starts().isEmpty());
+    EXPECT_TRUE(QDir(RuntimeFolder()).isEmpty()) << "nothing is placed for a message that is not sent";
+}
+
+TEST_F(FakeMailProgramTest, OrdinaryAddressesGo)
+{
+    RegisterFake("Mutt");
+    TMailClient client;
+    const Fields fields = AddOrdinaryAddresses(client);
+    EXPECT_EQ(Outcome(client), "sent");
+    const QList<Start> starts = Starts();
+    ASSERT_EQ(starts.size(), 1);
+    EXPECT_EQ(Decode(starts[0].arguments.last()), fields);
 }
 
 // xdg-email's exit codes: none of them is a cancel, and neither is the same
@@ -308,6 +385,25 @@ TEST_F(XdgEmailTest, ComposerGetsEveryPartWhole)
         EXPECT_EQ(Outcome(client), "sent") << c.what;
         EXPECT_EQ(Composed(), c.composed) << c.what;
     }
+}
+
+TEST_F(XdgEmailTest, AddressThatIsNotOneAddressReachesNoComposer)
+{
+    for (const auto& c : kNotOneAddress) {
+        TMailClient client;
+        client.MailTo().AddMail("ana@x.org", "");
+        Recipients(client, c.kind).AddMail(c.address, "");
+        EXPECT_EQ(Outcome(client), QString("Invalid recipient address: ") + c.address);
+        EXPECT_FALSE(QFileInfo::exists(ComposedFile())) << c.address;
+    }
+}
+
+TEST_F(XdgEmailTest, OrdinaryAddressesReachTheComposer)
+{
+    TMailClient client;
+    const Fields fields = AddOrdinaryAddresses(client);
+    EXPECT_EQ(Outcome(client), "sent");
+    EXPECT_EQ(Composed(), fields);
 }
 
 TEST_F(XdgEmailTest, AttachmentsShownUnderTheirDisplayNames)
