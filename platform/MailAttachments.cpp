@@ -25,15 +25,49 @@ QString SafeFileName(QString name)
     return name;
 }
 
+constexpr qsizetype kMaxFileNameBytes = 255;
+
+qsizetype Utf8Size(QStringView text) { return text.toUtf8().size(); }
+
+// The longest start of `text` that fits in `room` bytes of UTF-8, never
+// parting a surrogate pair.
+QString StartWithin(const QString& text, qsizetype room)
+{
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const bool pair = text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate();
+        const qsizetype next = end + (pair ? 2 : 1);
+        room -= Utf8Size(QStringView(text).sliced(end, next - end));
+        if (room < 0)
+            break;
+        end = next;
+    }
+    return text.left(end);
+}
+
+// A file name holds at most 255 bytes: a longer one is cut, keeping its
+// extension unless that leaves no room for a character before it.
+QString FittingFileName(const QString& name)
+{
+    if (Utf8Size(name) <= kMaxFileNameBytes)
+        return name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    QString extension = dot > 0 ? name.mid(dot) : QString();
+    if (Utf8Size(extension) > kMaxFileNameBytes - 4)
+        extension.clear();
+    const QString stem = name.left(name.size() - extension.size());
+    return StartWithin(stem, kMaxFileNameBytes - Utf8Size(extension)) + extension;
+}
+
 // A display name that is the file's own path shows the file's own name.
 QString ShownName(const QString& file, const QString& displayName)
 {
     if (!displayName.isEmpty() && displayName != file) {
-        const QString name = SafeFileName(displayName);
+        const QString name = FittingFileName(SafeFileName(displayName));
         if (name != QLatin1String(".") && name != QLatin1String(".."))
             return name;
     }
-    return SafeFileName(QFileInfo(file).fileName());
+    return FittingFileName(SafeFileName(QFileInfo(file).fileName()));
 }
 
 QString PrivateFolderTemplate()

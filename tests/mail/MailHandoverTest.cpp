@@ -410,8 +410,8 @@ TEST_F(XdgEmailTest, AttachmentsShownUnderTheirDisplayNames)
 {
     const struct {
         const char* path; // within the test's folder
-        const char* displayName;
-        const char* shownAs;
+        QString displayName;
+        QString shownAs;
         const char* linkTo = nullptr; // the path is a symbolic link to this file
     } cases[] = {
         {"carpeta con blancos/stock 1.csv", "Reporte de stock.csv", "Reporte de stock.csv"},
@@ -419,6 +419,12 @@ TEST_F(XdgEmailTest, AttachmentsShownUnderTheirDisplayNames)
         {"b.csv", "Cierre\\2026\t05/06.csv", "Cierre_2026_05_06.csv"},
         {"c.csv", "Año.csv", "Año.csv"},
         {"enlace.csv", "", "enlace.csv", "c.csv"},
+        // A file name holds 255 bytes of UTF-8.
+        {"d.csv", QString(300, u'a') + ".csv", QString(251, u'a') + ".csv"},
+        {"e.pdf", QString(200, u'ñ') + ".pdf", QString(125, u'ñ') + ".pdf"},
+        {"f.txt", QString(100, u'€') + ".txt", QString(83, u'€') + ".txt"},
+        {"g", QString(300, u'x'), QString(255, u'x')},
+        {"h", "a." + QString(300, u'x'), "a." + QString(253, u'x')},
     };
     ASSERT_TRUE(QDir(dir_.path()).mkpath("carpeta con blancos"));
     TMailClient client;
