@@ -146,6 +146,7 @@ bool TJclEmail::Send(bool /*showDialog*/)
     QStringList shownNames;
     for (const QByteArray& shown : attachments_)
         shownNames << Text(shown);
+    MailAttachments::RemoveOldFolders();
     const QStringList attached = MailAttachments::ShownFiles(attachmentFiles_, shownNames);
 
     // The program may run until the user closes its compose window, as a

@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace MailAttachments {
@@ -70,13 +73,18 @@ QString ShownName(const QString& file, const QString& displayName)
     return FittingFileName(SafeFileName(QFileInfo(file).fileName()));
 }
 
-QString PrivateFolderTemplate()
+QString PrivateFoldersPlace()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (base.isEmpty())
-        base = QDir::tempPath();
-    return base + QStringLiteral("/tolvane-mail-XXXXXX");
+    const QString place = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return place.isEmpty() ? QDir::tempPath() : place;
 }
+
+// QTemporaryDir puts six letters or digits in place of the X's.
+const QString kFolderPrefix = QStringLiteral("tolvane-mail-");
+const QRegularExpression kFolderName(QRegularExpression::anchoredPattern(kFolderPrefix + "[A-Za-z0-9]{6}"));
+
+// A mail program has long finished reading its attachments by then.
+constexpr time_t kFolderLifetime = 24 * 60 * 60;
 
 // A hard link, since the mail program's tools resolve symbolic links back to
 // the caller's path and name; it follows a symbolic link given as the file.
@@ -90,11 +98,26 @@ bool LinkOrCopy(const QString& file, const QString& target)
 
 } // namespace
 
+void RemoveOldFolders()
+{
+    const QDir place(PrivateFoldersPlace());
+    const time_t oldest = ::time(nullptr) - kFolderLifetime;
+    for (const QString& name : place.entryList({kFolderPrefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System)) {
+        const QString path = place.filePath(name);
+        struct stat status;
+        // lstat: a symbolic link is not a folder of ours, whatever it points to.
+        if (!kFolderName.match(name).hasMatch() || ::lstat(QFile::encodeName(path).constData(), &status) != 0)
+            continue;
+        if (S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && status.st_mtime < oldest)
+            QDir(path).removeRecursively(); // which removes links inside, never what they point to
+    }
+}
+
 QStringList ShownFiles(const QStringList& files, const QStringList& shownNames)
 {
     if (files.isEmpty())
         return {};
-    QTemporaryDir folder(PrivateFolderTemplate());
+    QTemporaryDir folder(PrivateFoldersPlace() + u'/' + kFolderPrefix + "XXXXXX");
     if (!folder.isValid())
         throw EJclEmailError(QStringLiteral("No private folder for the attachments: %1").arg(folder.errorString()));
     QStringList shown;

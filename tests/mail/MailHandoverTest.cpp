@@ -9,6 +9,11 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -246,6 +251,79 @@ TEST_F(FakeMailProgramTest, OrdinaryAddressesGo)
     const QList<Start> starts = Starts();
     ASSERT_EQ(starts.size(), 1);
     EXPECT_EQ(Decode(starts[0].arguments.last()), fields);
+}
+
+// Folders of earlier sends go once they are a day old; only folders of the
+// user's own with exactly the name a send gives them.
+TEST_F(FakeMailProgramTest, OldAttachmentFoldersGoAtTheNextSend)
+{
+    const struct {
+        const char* name; // in the runtime folder
+        int hoursOld;
+        bool removed;
+        const char* kind = "folder"; // "folder", "file", "link" (to an old folder elsewhere), "other's" folder
+    } cases[] = {
+        {"tolvane-mail-Ab3dE9", 25, true},
+        {"tolvane-mail-abcdef", 24 * 30, true},
+        {"tolvane-mail-Recent", 23, false},
+        {"tolvane-mail-abcde", 48, false},
+        {"tolvane-mail-abcdefg", 48, false},
+        {"tolvane-mail-ab-def", 48, false},
+        {"Tolvane-mail-abcdef", 48, false},
+        {"xtolvane-mail-abcdef", 48, false},
+        {"tolvane-mail-FileAb", 48, false, "file"},
+        {"tolvane-mail-LinkAb", 48, false, "link"},
+        {"tolvane-mail-UserAb", 48, false, "other's"},
+    };
+    const auto setBack = [](const QString& path, int hours) {
+        const timespec when{::time(nullptr) - hours * 3600, 0};
+        const timespec times[] = {when, when};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    const auto fill = [](const QString& folder) {
+        return QDir().mkpath(folder + "/1") && QFile(folder + "/1/stock.csv").open(QIODevice::WriteOnly);
+    };
+    // Only root can give a folder to another user.
+    const auto skipped = [](const auto& c) { return QString(c.kind) == "other's" && ::geteuid() != 0; };
+    for (const auto& c : cases) {
+        if (skipped(c))
+            continue;
+        const QString path = QDir(RuntimeFolder()).filePath(c.name);
+        const QString kind = c.kind;
+        if (kind == "file") {
+            ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+        } else if (kind == "link") {
+            const QString target = dir_.filePath(QString("target of ") + c.name);
+            ASSERT_TRUE(fill(target) && setBack(target, c.hoursOld));
+            ASSERT_TRUE(QFile::link(target, path));
+        } else {
+            ASSERT_TRUE(fill(path));
+            if (kind == "other's")
+                ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        }
+        ASSERT_TRUE(setBack(path, c.hoursOld)) << c.name;
+    }
+
+    RegisterFake("Mutt");
+    const QString attachment = dir_.filePath("stock.csv");
+    QFile(attachment).open(QIODevice::WriteOnly);
+    TMailClient client;
+    client.MailTo().AddMail("ana@x.org", "");
+    client.AttachmentFiles().AddAttachment(attachment, "");
+    EXPECT_EQ(Outcome(client), "sent");
+
+    for (const auto& c : cases) {
+        if (skipped(c))
+            continue;
+        const QString path = QDir(RuntimeFolder()).filePath(c.name);
+        EXPECT_EQ(QFileInfo(path).exists(), !c.removed) << c.name;
+        if (QString(c.kind) == "link")
+            EXPECT_TRUE(QFileInfo::exists(dir_.filePath(QString("target of ") + c.name + "/1/stock.csv")))
+                << "what a link points to stays";
+    }
+    const QList<Start> starts = Starts();
+    ASSERT_EQ(starts.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(starts[0].arguments[2])) << "this send's folder stays";
 }
 
 // xdg-email's exit codes: none of them is a cancel, and neither is the same
