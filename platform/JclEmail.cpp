@@ -134,6 +134,9 @@ QStringList TJclEmail::MessageArguments(const QStringList& attachedPaths) const
 bool TJclEmail::Send(bool /*showDialog*/)
 {
     // Every check comes before the program starts, so a bad message opens no dialog.
+    for (int i = 0; i < recipients_.Count(); ++i)
+        if (!MailtoUri::IsSingleAddress(Text(recipients_.Items(i).Address)))
+            throw EJclEmailError(QString("Invalid recipient address: %1").arg(Text(recipients_.Items(i).Address)));
     for (const QString& file : attachmentFiles_)
         if (!QFileInfo(file).isFile())
             throw EJclEmailError(QString("Attachment not found: %1").arg(file));
@@ -143,6 +146,7 @@ bool TJclEmail::Send(bool /*showDialog*/)
     QStringList shownNames;
     for (const QByteArray& shown : attachments_)
         shownNames << Text(shown);
+    MailAttachments::RemoveOldFolders();
     const QStringList attached = MailAttachments::ShownFiles(attachmentFiles_, shownNames);
 
     // The program may run until the user closes its compose window, as a

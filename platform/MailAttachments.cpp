@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace MailAttachments {
@@ -25,24 +28,63 @@ QString SafeFileName(QString name)
     return name;
 }
 
+constexpr qsizetype kMaxFileNameBytes = 255;
+
+qsizetype Utf8Size(QStringView text) { return text.toUtf8().size(); }
+
+// The longest start of `text` that fits in `room` bytes of UTF-8, never
+// parting a surrogate pair.
+QString StartWithin(const QString& text, qsizetype room)
+{
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const bool pair = text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate();
+        const qsizetype next = end + (pair ? 2 : 1);
+        room -= Utf8Size(QStringView(text).sliced(end, next - end));
+        if (room < 0)
+            break;
+        end = next;
+    }
+    return text.left(end);
+}
+
+// A file name holds at most 255 bytes: a longer one is cut, keeping its
+// extension unless that leaves no room for a character before it.
+QString FittingFileName(const QString& name)
+{
+    if (Utf8Size(name) <= kMaxFileNameBytes)
+        return name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    QString extension = dot > 0 ? name.mid(dot) : QString();
+    if (Utf8Size(extension) > kMaxFileNameBytes - 4)
+        extension.clear();
+    const QString stem = name.left(name.size() - extension.size());
+    return StartWithin(stem, kMaxFileNameBytes - Utf8Size(extension)) + extension;
+}
+
 // A display name that is the file's own path shows the file's own name.
 QString ShownName(const QString& file, const QString& displayName)
 {
     if (!displayName.isEmpty() && displayName != file) {
-        const QString name = SafeFileName(displayName);
+        const QString name = FittingFileName(SafeFileName(displayName));
         if (name != QLatin1String(".") && name != QLatin1String(".."))
             return name;
     }
-    return SafeFileName(QFileInfo(file).fileName());
+    return FittingFileName(SafeFileName(QFileInfo(file).fileName()));
 }
 
-QString PrivateFolderTemplate()
+QString PrivateFoldersPlace()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (base.isEmpty())
-        base = QDir::tempPath();
-    return base + QStringLiteral("/tolvane-mail-XXXXXX");
+    const QString place = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return place.isEmpty() ? QDir::tempPath() : place;
 }
+
+// QTemporaryDir puts six letters or digits in place of the X's.
+const QString kFolderPrefix = QStringLiteral("tolvane-mail-");
+const QRegularExpression kFolderName(QRegularExpression::anchoredPattern(kFolderPrefix + "[A-Za-z0-9]{6}"));
+
+// A mail program has long finished reading its attachments by then.
+constexpr time_t kFolderLifetime = 24 * 60 * 60;
 
 // A hard link, since the mail program's tools resolve symbolic links back to
 // the caller's path and name; it follows a symbolic link given as the file.
@@ -56,11 +98,26 @@ bool LinkOrCopy(const QString& file, const QString& target)
 
 } // namespace
 
+void RemoveOldFolders()
+{
+    const QDir place(PrivateFoldersPlace());
+    const time_t oldest = ::time(nullptr) - kFolderLifetime;
+    for (const QString& name : place.entryList({kFolderPrefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System)) {
+        const QString path = place.filePath(name);
+        struct stat status;
+        // lstat: a symbolic link is not a folder of ours, whatever it points to.
+        if (!kFolderName.match(name).hasMatch() || ::lstat(QFile::encodeName(path).constData(), &status) != 0)
+            continue;
+        if (S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && status.st_mtime < oldest)
+            QDir(path).removeRecursively(); // which removes links inside, never what they point to
+    }
+}
+
 QStringList ShownFiles(const QStringList& files, const QStringList& shownNames)
 {
     if (files.isEmpty())
         return {};
-    QTemporaryDir folder(PrivateFolderTemplate());
+    QTemporaryDir folder(PrivateFoldersPlace() + u'/' + kFolderPrefix + "XXXXXX");
     if (!folder.isValid())
         throw EJclEmailError(QStringLiteral("No private folder for the attachments: %1").arg(folder.errorString()));
     QStringList shown;

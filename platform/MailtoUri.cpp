@@ -18,8 +18,8 @@ bool IsAtomText(QChar c)
     return QStringLiteral("!#$%&'*+-/=?^_`{|}~").contains(c);
 }
 
-// A line break or other control character inside an address or a name would
-// end the header line it is written in; it is shown as a blank.
+// A line break or other control character inside a name would end the header
+// line it is written in; it is shown as a blank.
 QString Blanked(QString text)
 {
     for (QChar& c : text)
@@ -41,11 +41,18 @@ QString DisplayPhrase(const QString& name)
 
 } // namespace
 
+bool IsSingleAddress(const QString& address)
+{
+    return std::none_of(address.cbegin(), address.cend(), [](QChar c) {
+        return c.unicode() <= 0x20 || c.unicode() == 0x7f || QStringLiteral(",;<>\"").contains(c);
+    });
+}
+
 QString Mailbox(const QString& address, const QString& name)
 {
     if (name.isEmpty() || name == address)
-        return Blanked(address);
-    return DisplayPhrase(name) + QStringLiteral(" <") + Blanked(address) + u'>';
+        return address;
+    return DisplayPhrase(name) + QStringLiteral(" <") + address + u'>';
 }
 
 QString CrLfLineBreaks(const QString& text)

@@ -10,8 +10,15 @@ namespace MailtoUri {
 
 using Field = QPair<QString, QString>; // name ("to", "cc", "bcc", "subject", "body") and value
 
+// Whether a mail program reads `address` as the one address it is: a comma or
+// semicolon inside it separates addresses, angle brackets and quotes make part
+// of it a name, and a blank or control character (none is left around it once
+// trimmed) splits it.
+bool IsSingleAddress(const QString& address);
+
 // "address" alone, or "Name <address>" with the name as an RFC 5322 quoted
-// string where it holds anything but words and blanks.
+// string where it holds anything but words and blanks; the address is one that
+// IsSingleAddress accepts.
 QString Mailbox(const QString& address, const QString& name);
 
 // Every line break (CR LF, a lone LF or a lone CR) as the one CR LF that a

@@ -9,6 +9,11 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -66,6 +71,56 @@ QString Outcome(TMailClient& client)
     } catch (const EJclEmailError& error) {
         return error.Message();
     }
+}
+
+TRecipients& Recipients(TMailClient& client, const QString& kind)
+{
+    if (kind == "cc")
+        return client.MailCC();
+    if (kind == "bcc")
+        return client.MailBCC();
+    return client.MailTo();
+}
+
+// Addresses a mail program would read as several recipients, or as another
+// one, with the list each is added to.
+const struct {
+    const char* kind;
+    const char* address;
+} kNotOneAddress[] = {
+    {"to", "a@x.org, evil@y.org"},
+    {"to", "a@x.org,evil@y.org"},
+    {"cc", "a@x.org;evil@y.org"},
+    {"bcc", "Evil <evil@y.org>"},
+    {"to", "<evil@y.org>"},
+    {"to", "a@x.org>"},
+    {"cc", "\"evil@y.org\"@x.org"},
+    {"to", "ana maria@x.org"},
+    {"bcc", "a@x.org\tevil@y.org"},
+    {"to", "a@x.org\r\nBcc: evil@y.org"},
+};
+
+// Ordinary addresses, as given and as they reach the mail program.
+const struct {
+    const char* kind;
+    const char* address;
+    const char* handed;
+} kOrdinaryAddresses[] = {
+    {"to", "ana.maria+stock@x-y.example.org", "ana.maria+stock@x-y.example.org"},
+    {"to", "  luis_gil@x.org\t", "luis_gil@x.org"},
+    {"cc", "o'brien-2@x.org", "o'brien-2@x.org"},
+    {"bcc", "josé.núñez@ejemplo.es", "josé.núñez@ejemplo.es"},
+};
+
+// A client holding every ordinary address, and what its message's fields are.
+Fields AddOrdinaryAddresses(TMailClient& client)
+{
+    Fields fields;
+    for (const auto& c : kOrdinaryAddresses) {
+        Recipients(client, c.kind).AddMail(c.address, "");
+        fields.append({QString(c.kind), QString(c.handed)});
+    }
+    return fields;
 }
 
 // A mail program that records each start in a numbered folder of its own (its
@@ -169,6 +224,106 @@ TEST_F(FakeMailProgramTest, SameMessageTwiceWithoutClear)
                                                       {"subject", "Stock de Lódz"},
                                                       {"body", "Adjunto el reporte.\r\nAño 2026\r\n"}}));
     }
+}
+
+TEST_F(FakeMailProgramTest, AddressThatIsNotOneAddressStartsNothing)
+{
+    RegisterFake("Mutt");
+    const QString attachment = dir_.filePath("stock.csv");
+    QFile(attachment).open(QIODevice::WriteOnly);
+    for (const auto& c : kNotOneAddress) {
+        TMailClient client;
+        client.MailTo().AddMail("ana@x.org", "");
+        Recipients(client, c.kind).AddMail(c.address, "");
+        client.AttachmentFiles().AddAttachment(attachment, "");
+        EXPECT_EQ(Outcome(client), QString("Invalid recipient address: ") + c.address);
+    }
+    EXPECT_TRUE(Starts().isEmpty());
+    EXPECT_TRUE(QDir(RuntimeFolder()).isEmpty()) << "nothing is placed for a message that is not sent";
+}
+
+TEST_F(FakeMailProgramTest, OrdinaryAddressesGo)
+{
+    RegisterFake("Mutt");
+    TMailClient client;
+    const Fields fields = AddOrdinaryAddresses(client);
+    EXPECT_EQ(Outcome(client), "sent");
+    const QList<Start> starts = Starts();
+    ASSERT_EQ(starts.size(), 1);
+    EXPECT_EQ(Decode(starts[0].arguments.last()), fields);
+}
+
+// Folders of earlier sends go once they are a day old; only folders of the
+// user's own with exactly the name a send gives them.
+TEST_F(FakeMailProgramTest, OldAttachmentFoldersGoAtTheNextSend)
+{
+    const struct {
+        const char* name; // in the runtime folder
+        int hoursOld;
+        bool removed;
+        const char* kind = "folder"; // "folder", "file", "link" (to an old folder elsewhere), "other's" folder
+    } cases[] = {
+        {"tolvane-mail-Ab3dE9", 25, true},
+        {"tolvane-mail-abcdef", 24 * 30, true},
+        {"tolvane-mail-Recent", 23, false},
+        {"tolvane-mail-abcde", 48, false},
+        {"tolvane-mail-abcdefg", 48, false},
+        {"tolvane-mail-ab-def", 48, false},
+        {"Tolvane-mail-abcdef", 48, false},
+        {"xtolvane-mail-abcdef", 48, false},
+        {"tolvane-mail-FileAb", 48, false, "file"},
+        {"tolvane-mail-LinkAb", 48, false, "link"},
+        {"tolvane-mail-UserAb", 48, false, "other's"},
+    };
+    const auto setBack = [](const QString& path, int hours) {
+        const timespec when{::time(nullptr) - hours * 3600, 0};
+        const timespec times[] = {when, when};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    const auto fill = [](const QString& folder) {
+        return QDir().mkpath(folder + "/1") && QFile(folder + "/1/stock.csv").open(QIODevice::WriteOnly);
+    };
+    // Only root can give a folder to another user.
+    const auto skipped = [](const auto& c) { return QString(c.kind) == "other's" && ::geteuid() != 0; };
+    for (const auto& c : cases) {
+        if (skipped(c))
+            continue;
+        const QString path = QDir(RuntimeFolder()).filePath(c.name);
+        const QString kind = c.kind;
+        if (kind == "file") {
+            ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+        } else if (kind == "link") {
+            const QString target = dir_.filePath(QString("target of ") + c.name);
+            ASSERT_TRUE(fill(target) && setBack(target, c.hoursOld));
+            ASSERT_TRUE(QFile::link(target, path));
+        } else {
+            ASSERT_TRUE(fill(path));
+            if (kind == "other's")
+                ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        }
+        ASSERT_TRUE(setBack(path, c.hoursOld)) << c.name;
+    }
+
+    RegisterFake("Mutt");
+    const QString attachment = dir_.filePath("stock.csv");
+    QFile(attachment).open(QIODevice::WriteOnly);
+    TMailClient client;
+    client.MailTo().AddMail("ana@x.org", "");
+    client.AttachmentFiles().AddAttachment(attachment, "");
+    EXPECT_EQ(Outcome(client), "sent");
+
+    for (const auto& c : cases) {
+        if (skipped(c))
+            continue;
+        const QString path = QDir(RuntimeFolder()).filePath(c.name);
+        EXPECT_EQ(QFileInfo(path).exists(), !c.removed) << c.name;
+        if (QString(c.kind) == "link")
+            EXPECT_TRUE(QFileInfo::exists(dir_.filePath(QString("target of ") + c.name + "/1/stock.csv")))
+                << "what a link points to stays";
+    }
+    const QList<Start> starts = Starts();
+    ASSERT_EQ(starts.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(starts[0].arguments[2])) << "this send's folder stays";
 }
 
 // xdg-email's exit codes: none of them is a cancel, and neither is the same
@@ -310,12 +465,31 @@ TEST_F(XdgEmailTest, ComposerGetsEveryPartWhole)
     }
 }
 
+TEST_F(XdgEmailTest, AddressThatIsNotOneAddressReachesNoComposer)
+{
+    for (const auto& c : kNotOneAddress) {
+        TMailClient client;
+        client.MailTo().AddMail("ana@x.org", "");
+        Recipients(client, c.kind).AddMail(c.address, "");
+        EXPECT_EQ(Outcome(client), QString("Invalid recipient address: ") + c.address);
+        EXPECT_FALSE(QFileInfo::exists(ComposedFile())) << c.address;
+    }
+}
+
+TEST_F(XdgEmailTest, OrdinaryAddressesReachTheComposer)
+{
+    TMailClient client;
+    const Fields fields = AddOrdinaryAddresses(client);
+    EXPECT_EQ(Outcome(client), "sent");
+    EXPECT_EQ(Composed(), fields);
+}
+
 TEST_F(XdgEmailTest, AttachmentsShownUnderTheirDisplayNames)
 {
     const struct {
         const char* path; // within the test's folder
-        const char* displayName;
-        const char* shownAs;
+        QString displayName;
+        QString shownAs;
         const char* linkTo = nullptr; // the path is a symbolic link to this file
     } cases[] = {
         {"carpeta con blancos/stock 1.csv", "Reporte de stock.csv", "Reporte de stock.csv"},
@@ -323,6 +497,12 @@ TEST_F(XdgEmailTest, AttachmentsShownUnderTheirDisplayNames)
         {"b.csv", "Cierre\\2026\t05/06.csv", "Cierre_2026_05_06.csv"},
         {"c.csv", "Año.csv", "Año.csv"},
         {"enlace.csv", "", "enlace.csv", "c.csv"},
+        // A file name holds 255 bytes of UTF-8.
+        {"d.csv", QString(300, u'a') + ".csv", QString(251, u'a') + ".csv"},
+        {"e.pdf", QString(200, u'ñ') + ".pdf", QString(125, u'ñ') + ".pdf"},
+        {"f.txt", QString(100, u'€') + ".txt", QString(83, u'€') + ".txt"},
+        {"g", QString(300, u'x'), QString(255, u'x')},
+        {"h", "a." + QString(300, u'x'), "a." + QString(253, u'x')},
     };
     ASSERT_TRUE(QDir(dir_.path()).mkpath("carpeta con blancos"));
     TMailClient client;
