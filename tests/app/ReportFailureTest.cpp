@@ -6,6 +6,7 @@
 #include "PrivateMariaDb.h"
 #include "ProgramRun.h"
 #include "ScratchMount.h"
+#include "tests/support/MissingCapability.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -192,7 +193,7 @@ TEST_P(ProgramFailureTest, EndsWithExitCode1AndLeavesNothing)
         directorio = Path(QStringLiteral("montado"));
         mount.emplace(directorio, 64);
         if (!mount->Problem().isEmpty())
-            GTEST_SKIP() << mount->Problem().toStdString();
+            SKIP_FOR_MISSING_CAPABILITY(mount->Problem().toStdString());
     }
     if (c.destino != Destino::Falta)
         ReportesAnteriores(directorio);
