@@ -47,6 +47,9 @@ void ChooseScreen()
 
 int main(int argc, char** argv)
 {
+    // Before any thread exists, so that all of them leave the stop signals to the
+    // one thread that handles them (Install, below).
+    TerminationSignals::Block();
     // The arguments as given, before Qt takes out the options it knows.
     CommandLine::SetArguments(Arguments(argc, argv));
     ChooseScreen();

@@ -55,7 +55,9 @@ bool EndsOnFailure()
 
 bool ShownToNobody()
 {
-    return QGuiApplication::platformName() == QLatin1String("offscreen");
+    // Both draw into memory only; no screen shows what they draw.
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
 void ReportFailure(const QString& text)

@@ -17,9 +17,9 @@ QString Title();
 QString ExceptionText(const QString& message);
 
 // Whether a failure ends the run. Where the window is shown to nobody (the
-// offscreen platform) no one can read a status text or close a message box, so
-// the program sets this: a failure then ends the run with exit code 1 instead of
-// waiting for the user. Off by default: the window waits, as on a desktop.
+// offscreen or the minimal platform) no one can read a status text or close a
+// message box, so the program sets this: a failure then ends the run with exit
+// code 1 instead of waiting for the user. Off by default: the window waits, as on a desktop.
 void SetEndOnFailure(bool end);
 bool EndsOnFailure();
 

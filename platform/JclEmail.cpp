@@ -4,6 +4,7 @@
 #include "platform/MailAttachments.h"
 #include "platform/MailtoUri.h"
 #include "platform/Registry.h"
+#include "platform/TerminationSignals.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -155,6 +156,9 @@ bool TJclEmail::Send(bool /*showDialog*/)
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
+    // The program blocks its stop signals in every thread; the mail program
+    // must not inherit that, or nothing could stop it.
+    process.setChildProcessModifier(TerminationSignals::RestoreMaskInChild);
     process.start(program, command + MessageArguments(attached));
     if (!process.waitForStarted(-1))
         throw EJclEmailError(QString("The mail program \"%1\" could not be started: %2").arg(name, process.errorString()));

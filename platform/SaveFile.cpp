@@ -29,6 +29,32 @@ QByteArray RandomSuffix()
     return suffix;
 }
 
+// Tries temporary names beside target until create makes a file under one; the
+// errno of the failure, 0 when done.
+template <class Create>
+int WithFreshName(const QByteArray& target, Create create)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (create(target + RandomSuffix()))
+            return 0;
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+QByteArray Directory(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+// The errors of a file system, or a kernel, that has no unnamed files.
+bool RefusesUnnamedFiles(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
 // A link is replaced through what it points to, and an existing file keeps its
 // permissions; a new one gets those of any new file of this user.
 QString FinalPath(const QString& path)
@@ -39,26 +65,52 @@ QString FinalPath(const QString& path)
 
 } // namespace
 
-TSaveFile::TSaveFile(const QString& path) : path_(path), target_(QFile::encodeName(FinalPath(path)))
+TSaveFile::TSaveFile(const QString& path, Temporary temporary)
+    : path_(path), target_(QFile::encodeName(FinalPath(path)))
 {
     struct stat existing;
     const bool replaces = ::stat(target_.constData(), &existing) == 0;
-    // The name is known to the signal handler from the moment the file exists.
-    TerminationSignals::Held held;
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        temporary_ = target_ + RandomSuffix();
-        fd_ = ::open(temporary_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST)
-            break;
+    int error = 0;
+    if (temporary == Temporary::UnnamedWhereSupported) {
+        fd_ = ::open(Directory(target_).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        error = errno;
     }
-    if (fd_ < 0) {
-        const int error = errno;
-        temporary_.clear();
+    if (fd_ < 0 && (temporary == Temporary::Named || RefusesUnnamedFiles(error)))
+        error = CreateNamed();
+    if (fd_ < 0)
         Fail("Cannot create file", error);
-    }
-    TerminationSignals::SetFileInProgress(temporary_);
     if (replaces)
         ::fchmod(fd_, existing.st_mode & 07777);
+}
+
+// The errno of the failure, 0 when the file was created.
+int TSaveFile::CreateNamed()
+{
+    // The name is known to the signal thread from the moment the file exists.
+    TerminationSignals::FileLock lock;
+    return WithFreshName(target_, [this](const QByteArray& name) {
+        fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0)
+            return false;
+        temporary_ = name;
+        TerminationSignals::SetFileInProgress(name);
+        return true;
+    });
+}
+
+// Links the unnamed file under a temporary name, the step before the rename; the
+// errno of the failure, 0 when done.
+int TSaveFile::NameUnnamed()
+{
+    const QByteArray open = "/proc/self/fd/" + QByteArray::number(fd_);
+    TerminationSignals::FileLock lock;
+    return WithFreshName(target_, [&](const QByteArray& name) {
+        if (::linkat(AT_FDCWD, open.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) != 0)
+            return false;
+        temporary_ = name;
+        TerminationSignals::SetFileInProgress(name);
+        return true;
+    });
 }
 
 TSaveFile::~TSaveFile()
@@ -93,12 +145,16 @@ void TSaveFile::Commit()
     // A full disk or a failing device may only show when the data reaches it.
     if (::fsync(fd_) != 0)
         Fail("Cannot write file", errno);
+    if (temporary_.isEmpty()) {
+        if (const int error = NameUnnamed())
+            Fail("Cannot write file", error);
+    }
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0)
         Fail("Cannot write file", errno);
     {
-        TerminationSignals::Held held;
+        TerminationSignals::FileLock lock;
         if (::rename(temporary_.constData(), target_.constData()) != 0)
             Fail("Cannot write file", errno);
         temporary_.clear();
@@ -120,7 +176,7 @@ void TSaveFile::Discard() noexcept
     fd_ = -1;
     if (temporary_.isEmpty())
         return;
-    TerminationSignals::Held held;
+    TerminationSignals::FileLock lock;
     ::unlink(temporary_.constData());
     temporary_.clear();
     TerminationSignals::SetFileInProgress(QByteArray());

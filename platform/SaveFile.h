@@ -1,17 +1,24 @@
 #pragma once
-// A file that replaces another whole or not at all: written under a temporary
-// name beside its final one, flushed to disk and renamed over it on Commit.
-// Until then the final name keeps what it held; a writer that fails or is
-// destroyed without a commit removes its temporary file, and so does a
-// termination signal (TerminationSignals), so nothing partial is ever left.
+// A file that replaces another whole or not at all: written to a temporary file
+// beside its final name, flushed to disk and renamed over it on Commit. Until
+// then the final name keeps what it held. The temporary file has no name while
+// it is written (O_TMPFILE), so even a killed or crashed run leaves nothing; it
+// gets one only for the rename. Where the file system has no unnamed files it is
+// a named one, which a writer that fails or is destroyed without a commit
+// removes, and so does a termination signal (TerminationSignals).
 #include <QByteArray>
 #include <QString>
 
 class TSaveFile {
 public:
+    enum class Temporary {
+        UnnamedWhereSupported, // named only where the file system refuses unnamed files
+        Named,                 // that fallback, always (for its tests)
+    };
+
     // Creates the temporary file; raises EFileError ("Cannot create file") with
     // the system's reason when it cannot.
-    explicit TSaveFile(const QString& path);
+    explicit TSaveFile(const QString& path, Temporary temporary = Temporary::UnnamedWhereSupported);
     ~TSaveFile();
     TSaveFile(const TSaveFile&) = delete;
     TSaveFile& operator=(const TSaveFile&) = delete;
@@ -25,10 +32,12 @@ private:
     void Flush();
     [[noreturn]] void Fail(const char* what, int error) const;
     void Discard() noexcept;
+    int CreateNamed();
+    int NameUnnamed();
 
     QString path_;
     QByteArray target_;    // the final name, as the file system takes it
-    QByteArray temporary_; // empty once renamed or removed
+    QByteArray temporary_; // the temporary name; empty while unnamed, once renamed or removed
     int fd_ = -1;
     QByteArray buffer_;
 };

@@ -2,6 +2,10 @@
 
 #include <climits>
 #include <cstring>
+#include <mutex>
+#include <pthread.h>
+#include <signal.h>
+#include <thread>
 #include <unistd.h>
 
 namespace TerminationSignals {
@@ -10,8 +14,9 @@ namespace {
 
 constexpr int Signals[] = {SIGTERM, SIGINT, SIGHUP};
 
-// What the handler reads: filled beforehand, since a signal handler may only
-// call the few functions that are safe there (unlink, write, _exit).
+// Filled beforehand, so that the signal thread only has to unlink, write and
+// end the process.
+std::mutex fileMutex;
 char fileInProgress[PATH_MAX + 16] = {};
 struct Reason {
     char text[256] = {};
@@ -19,40 +24,60 @@ struct Reason {
 };
 Reason reasons[NSIG];
 
-sigset_t TheSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (int number : Signals)
-        sigaddset(&set, number);
-    return set;
-}
+bool blocked = false;
+bool installed = false;
+sigset_t handled;   // the signals blocked here and taken by the signal thread
+sigset_t startMask; // the mask before the block
 
-void OnSignal(int number)
+[[noreturn]] void TakeSignals()
 {
-    if (fileInProgress[0] != '\0')
-        ::unlink(fileInProgress);
-    const Reason& reason = reasons[number];
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, reason.text, reason.length);
-    ::_exit(128 + number);
+    for (;;) {
+        int number = 0;
+        if (::sigwait(&handled, &number) != 0)
+            continue;
+        // A writer that is creating or renaming its file finishes that first.
+        fileMutex.lock();
+        if (fileInProgress[0] != '\0')
+            ::unlink(fileInProgress);
+        const Reason& reason = reasons[number];
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, reason.text, reason.length);
+        ::_exit(128 + number);
+    }
 }
 
 } // namespace
 
+void Block()
+{
+    if (blocked)
+        return;
+    blocked = true;
+    sigemptyset(&handled);
+    for (int number : Signals) {
+        struct sigaction current = {};
+        // Ignored by whoever started the program (nohup, a background job): a
+        // blocked signal would be kept pending, not dropped, so it stays out.
+        if (::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
+        sigaddset(&handled, number);
+    }
+    pthread_sigmask(SIG_BLOCK, &handled, &startMask);
+}
+
 void Install(const QString& title)
 {
+    if (installed)
+        return;
+    installed = true;
+    Block();
     for (int number : Signals) {
         const QByteArray text = title.toLocal8Bit() + ": Stopped by signal SIG" + sigabbrev_np(number) + " ("
             + sigdescr_np(number) + ").\n";
         Reason& reason = reasons[number];
         reason.length = std::min(text.size(), qsizetype(sizeof reason.text - 1));
         std::memcpy(reason.text, text.constData(), reason.length);
-
-        struct sigaction action = {};
-        action.sa_handler = OnSignal;
-        action.sa_mask = TheSignals(); // one handler at a time
-        ::sigaction(number, &action, nullptr);
     }
+    std::thread(TakeSignals).detach();
 }
 
 void SetFileInProgress(const QByteArray& path)
@@ -66,15 +91,20 @@ void SetFileInProgress(const QByteArray& path)
     fileInProgress[path.size()] = '\0';
 }
 
-Held::Held()
+FileLock::FileLock()
 {
-    const sigset_t set = TheSignals();
-    pthread_sigmask(SIG_BLOCK, &set, &previous_);
+    fileMutex.lock();
 }
 
-Held::~Held()
+FileLock::~FileLock()
 {
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    fileMutex.unlock();
+}
+
+void RestoreMaskInChild()
+{
+    if (blocked)
+        ::sigprocmask(SIG_SETMASK, &startMask, nullptr);
 }
 
 } // namespace TerminationSignals

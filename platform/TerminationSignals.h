@@ -5,34 +5,43 @@
 // the temporary file being written is removed, so neither it nor a partial file
 // is left, an earlier file of the same name stays as it was, the reason goes to
 // the error output and the exit code is 128 + the signal's number, as shells
-// report it.
+// report it. A signal ignored when the program started (nohup, a shell's
+// background job) stays ignored.
+//
+// The signals are blocked in every thread and taken by one thread of their own,
+// so that wherever they are sent the file's name is read under the same lock as
+// the writer sets it.
 #include <QByteArray>
 #include <QString>
 
-#include <signal.h>
-
 namespace TerminationSignals {
 
-// From here on the three signals end the process as above; title begins the
-// line written to the error output.
+// Blocks the signals that are not ignored; call it first thing in main, before
+// any thread starts, so that every thread inherits the block. One that comes
+// from here on waits for Install.
+void Block();
+
+// From here on the signals end the process as above; title begins the line
+// written to the error output. Blocks them first where Block was not called.
 void Install(const QString& title);
 
 // The temporary file under way, removed when a signal comes; an empty path
-// means none. Set and clear it while the signals are held, so that the file and
-// the name the signal handler knows are never out of step.
+// means none. Set and clear it under a FileLock, together with creating or
+// renaming the file, so that the file and the name known here never differ.
 void SetFileInProgress(const QByteArray& path);
 
-// While it lives the three signals wait on this thread; one that came in the
-// meantime is handled when it goes.
-class Held {
+// While it lives a signal waits before it ends the process.
+class FileLock {
 public:
-    Held();
-    ~Held();
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-
-private:
-    sigset_t previous_;
+    FileLock();
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
 };
+
+// Gives back the signal mask the program started with. A child process inherits
+// the block; call this in it (after fork, before exec), where only functions
+// safe in a signal handler may run, so that the child can be stopped as usual.
+void RestoreMaskInChild();
 
 } // namespace TerminationSignals

@@ -10,13 +10,15 @@ QProcessEnvironment WithoutDisplay(QProcessEnvironment environment)
 }
 
 ProgramRun::ProgramRun(const QProcessEnvironment& environment, const QStringList& arguments,
-                       const QString& workingDirectory)
+                       const QString& workingDirectory, const QStringList& launcher)
 {
     process_.setProcessEnvironment(environment);
     if (!workingDirectory.isEmpty())
         process_.setWorkingDirectory(workingDirectory);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
-    process_.start(QStringLiteral(TOLVANE_BINARY_DIR "/app/tolvane"), arguments);
+    QStringList command = launcher + QStringList{QStringLiteral(TOLVANE_BINARY_DIR "/app/tolvane")} + arguments;
+    const QString program = command.takeFirst();
+    process_.start(program, command);
     started_ = process_.waitForStarted();
 }
 

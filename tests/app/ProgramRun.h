@@ -13,8 +13,10 @@ QProcessEnvironment WithoutDisplay(QProcessEnvironment environment);
 
 class ProgramRun {
 public:
+    // launcher, when given, is a command that starts the program in its place
+    // (nohup), as a script may.
     ProgramRun(const QProcessEnvironment& environment, const QStringList& arguments,
-               const QString& workingDirectory = QString());
+               const QString& workingDirectory = QString(), const QStringList& launcher = {});
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;

@@ -1,7 +1,7 @@
 // The program as a process: its arguments come from argv, and where nobody can
-// see the window (no display, or the offscreen platform named by the user) a
-// request that fails ends the run with its status text on the error output and
-// exit code 1, instead of leaving a window open that nobody can close.
+// see the window (no display, or the offscreen or minimal platform named by the
+// user) a request that fails ends the run with its status text on the error
+// output and exit code 1, instead of leaving a window open that nobody can close.
 #include "ProgramRun.h"
 #include "VentanaFixture.h"
 
@@ -13,7 +13,7 @@ struct Run {
     const char* name;
     QStringList arguments; // "{dir}" stands for the test's directory
     QString status;
-    bool platformNamed = false; // the user names the offscreen platform
+    QString platform; // the Qt platform the user names, if any
 };
 
 class ProgramTest : public VentanaTest, public ::testing::WithParamInterface<Run> {};
@@ -27,8 +27,8 @@ TEST_P(ProgramTest, EndsWithTheStatusTextAndExitCode1)
         arguments << argument.replace(QStringLiteral("{dir}"), dir.path());
 
     QProcessEnvironment environment = WithoutDisplay(QProcessEnvironment::systemEnvironment());
-    if (GetParam().platformNamed)
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!GetParam().platform.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), GetParam().platform);
     // The mail client reads the registry at start-up; this run gets its own.
     environment.insert(QString::fromLatin1(RegistryFile::DirectoryVariable), dir.filePath(QStringLiteral("registry")));
     ProgramRun program(environment, arguments);
@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Run{"NotWellFormed", {"/REQUEST={dir}/malo.xml"}, NoValido},
                       // Found, so the argument's bytes were read as the file name's.
                       Run{"PathWithBlanksAndAccents", {"/REQUEST={dir}/pedido año ñ.xml"}, NoValido},
-                      Run{"OffscreenNamedByTheUser", {"/REQUEST={dir}/malo.xml"}, NoValido, true}),
+                      Run{"OffscreenNamedByTheUser", {"/REQUEST={dir}/malo.xml"}, NoValido, "offscreen"},
+                      Run{"MinimalNamedByTheUser", {"/REQUEST=/nonexistent.xml"}, NoExiste, "minimal"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "PrivateMariaDb.h"
 #include "ProgramRun.h"
 #include "ScratchMount.h"
+#include "tests/support/MissingCapability.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -192,7 +193,7 @@ TEST_P(ProgramFailureTest, EndsWithExitCode1AndLeavesNothing)
         directorio = Path(QStringLiteral("montado"));
         mount.emplace(directorio, 64);
         if (!mount->Problem().isEmpty())
-            GTEST_SKIP() << mount->Problem().toStdString();
+            SKIP_FOR_MISSING_CAPABILITY(mount->Problem().toStdString());
     }
     if (c.destino != Destino::Falta)
         ReportesAnteriores(directorio);
@@ -228,37 +229,85 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramFailure{"FullDisk", WarehouseFixture::Dsn(), Destino::Lleno, "No space left on device"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A run stopped by SIGTERM while it waits on the warehouse, which another
-// program holds locked: it ends at once, with 128 + 15 and its reason.
-TEST_F(ProgramFailureTest, TerminatedMidRunLeavesNothing)
-{
-    const QString base = warehouse->Dir() + QStringLiteral("/warehouse.db");
-    QProcess bloqueo;
-    bloqueo.start(QStringLiteral("sqlite3"), {base});
-    ASSERT_TRUE(bloqueo.waitForStarted());
-    bloqueo.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
-    ASSERT_TRUE(bloqueo.waitForReadyRead(30000));
-    ASSERT_TRUE(bloqueo.readAllStandardOutput().contains("held"));
-    ReportesAnteriores(salida);
+// Runs that wait on the warehouse, which another program holds locked, while a
+// signal is sent to them.
+class ProgramSignalTest : public ProgramFailureTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFailureTest::SetUp();
+        if (IsSkipped())
+            return;
+        bloqueo.start(QStringLiteral("sqlite3"), {Base()});
+        ASSERT_TRUE(bloqueo.waitForStarted());
+        bloqueo.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
+        ASSERT_TRUE(bloqueo.waitForReadyRead(30000));
+        ASSERT_TRUE(bloqueo.readAllStandardOutput().contains("held"));
+    }
 
-    ProgramRun program(WithoutDisplay(warehouse->Environment()),
-                       {QStringLiteral("/REQUEST=") + Pedido(WarehouseFixture::Dsn(), salida)});
+    void TearDown() override
+    {
+        Libero();
+        ProgramFailureTest::TearDown();
+    }
+
+    // Sends the signal once the program has the warehouse open and waits for its lock.
+    void EnviaMidRun(const ProgramRun& program, int signal) const
+    {
+        const QDeadlineTimer limite(30000);
+        while (!AbrioElArchivo(program.Pid(), Base()) && !limite.hasExpired())
+            QThread::msleep(20);
+        ASSERT_FALSE(limite.hasExpired()) << "the program never opened the warehouse";
+        ::kill(pid_t(program.Pid()), signal);
+    }
+
+    void Libero()
+    {
+        if (bloqueo.state() == QProcess::NotRunning)
+            return;
+        bloqueo.write("ROLLBACK;\n.quit\n");
+        bloqueo.closeWriteChannel();
+        bloqueo.waitForFinished();
+    }
+
+    QString Base() const { return warehouse->Dir() + QStringLiteral("/warehouse.db"); }
+    QStringList Argumentos() const { return {QStringLiteral("/REQUEST=") + Pedido(WarehouseFixture::Dsn(), salida)}; }
+
+    QProcess bloqueo;
+};
+
+// Stopped by SIGTERM: it ends at once, with 128 + 15 and its reason.
+TEST_F(ProgramSignalTest, TerminatedMidRunLeavesNothing)
+{
+    ReportesAnteriores(salida);
+    ProgramRun program(WithoutDisplay(warehouse->Environment()), Argumentos());
     ASSERT_TRUE(program.Started());
-    // Mid-run: the program has the warehouse open and waits for its lock.
-    const QDeadlineTimer limite(30000);
-    while (!AbrioElArchivo(program.Pid(), base) && !limite.hasExpired())
-        QThread::msleep(20);
-    ASSERT_FALSE(limite.hasExpired()) << "the program never opened the warehouse";
-    ::kill(pid_t(program.Pid()), SIGTERM);
+    EnviaMidRun(program, SIGTERM);
 
     ASSERT_TRUE(program.Finish()) << program.Errors().toStdString();
-    bloqueo.write("ROLLBACK;\n.quit\n");
-    bloqueo.closeWriteChannel();
-    bloqueo.waitForFinished();
+    Libero();
     EXPECT_TRUE(program.ExitedNormally());
     EXPECT_EQ(program.ExitCode(), 128 + SIGTERM);
     EXPECT_EQ(program.Errors(), QByteArray("tolvane: Stopped by signal SIGTERM (Terminated).\n"));
     EsperoQueQuedenLosAnteriores(salida);
+}
+
+// Started under nohup, the hangup of the terminal that started it must not stop
+// it: the run goes on and writes its report.
+TEST_F(ProgramSignalTest, HangupIgnoredAtStartStaysIgnored)
+{
+    ProgramRun program(WithoutDisplay(warehouse->Environment()), Argumentos(), QString(), {QStringLiteral("nohup")});
+    ASSERT_TRUE(program.Started());
+    EnviaMidRun(program, SIGHUP);
+    Libero();
+
+    ASSERT_TRUE(program.Finish()) << program.Errors().toStdString();
+    EXPECT_TRUE(program.ExitedNormally());
+    EXPECT_EQ(program.ExitCode(), 0) << program.Errors().toStdString();
+    const QStringList reportes = Entries(salida);
+    ASSERT_EQ(reportes.size(), 1) << reportes.join(u' ').toStdString();
+    EXPECT_TRUE(reportes.first().startsWith(u"Reporte") && reportes.first().endsWith(u".csv"))
+        << reportes.first().toStdString();
 }
 
 // The database server dies while the report waits on it (another session holds

@@ -7,6 +7,7 @@
 #include "platform/TDateTime.h"
 #include "tests/db/AccessFiles.h"
 #include "tests/db/DbTestEnv.h"
+#include "tests/support/MissingCapability.h"
 
 #include <QDir>
 #include <QByteArray>
@@ -60,11 +61,9 @@ protected:
     void SetUp() override
     {
         DbTestEnv::Odbc(); // the private driver registrations, MDB Tools among them
-        if (AccessFiles::Dir().isEmpty()) {
-            if (qEnvironmentVariableIsSet("CI"))
-                FAIL() << "TOLVANE_TEST_MDB_DIR is not set: scripts/test fetches the Access test files";
-            GTEST_SKIP() << "no Access test files: run scripts/test, which fetches them and sets TOLVANE_TEST_MDB_DIR";
-        }
+        if (AccessFiles::Dir().isEmpty())
+            SKIP_FOR_MISSING_CAPABILITY("no Access test files (TOLVANE_TEST_MDB_DIR is not set): run scripts/test, "
+                                        "which fetches them and sets it");
         for (const char* name : {"fruit.mdb", "node-adodb.mdb"})
             ASSERT_TRUE(QFile::exists(AccessFiles::Path(QLatin1String(name))))
                 << name << " is missing from " << AccessFiles::Dir().toStdString();

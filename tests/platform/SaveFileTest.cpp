@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,10 +31,29 @@ struct Stop {
     int number;
 };
 
-class SaveFileSignalTest : public ::testing::TestWithParam<Stop> {};
+// Both kinds of temporary file: the unnamed one this file system has, and the
+// named one of file systems without unnamed files.
+const auto Temporaries = ::testing::Values(TSaveFile::Temporary::UnnamedWhereSupported, TSaveFile::Temporary::Named);
+
+std::string TemporaryName(TSaveFile::Temporary temporary)
+{
+    return temporary == TSaveFile::Temporary::Named ? "Named" : "Unnamed";
+}
+
+// Sends a signal to the whole process, as another program does, and waits for
+// it to end the process.
+[[noreturn]] void Send(int number)
+{
+    ::kill(::getpid(), number);
+    for (;;)
+        ::pause();
+}
+
+class SaveFileSignalTest : public ::testing::TestWithParam<std::tuple<Stop, TSaveFile::Temporary>> {};
 
 TEST_P(SaveFileSignalTest, SignalMidWriteLeavesTheEarlierFileAlone)
 {
+    const auto [stop, temporary] = GetParam();
     QTemporaryDir dir;
     const QString path = dir.filePath(u"R.csv"_qs);
     {
@@ -41,33 +61,69 @@ TEST_P(SaveFileSignalTest, SignalMidWriteLeavesTheEarlierFileAlone)
         earlier.Write("earlier report\r\n");
         earlier.Commit();
     }
-    const int number = GetParam().number;
     // More than the writer gathers, so part of it is already in the temporary file.
     EXPECT_EXIT(
         {
             TerminationSignals::Install(u"tolvane"_qs);
-            TSaveFile file(path);
+            TSaveFile file(path, temporary);
             file.Write(QByteArray(200 * 1024, 'x'));
-            std::raise(number);
+            Send(stop.number);
         },
-        ::testing::ExitedWithCode(128 + number),
-        std::string("^tolvane: Stopped by signal ") + GetParam().name + " \\(");
+        ::testing::ExitedWithCode(128 + stop.number),
+        std::string("^tolvane: Stopped by signal ") + stop.name + " \\(");
     EXPECT_EQ(Entries(dir.path()), QStringList({u"R.csv"_qs})) << "no temporary file is left";
     EXPECT_EQ(ReadAll(path), QByteArray("earlier report\r\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SaveFileSignalTest,
-                         ::testing::Values(Stop{"SIGTERM", SIGTERM}, Stop{"SIGINT", SIGINT},
-                                           Stop{"SIGHUP", SIGHUP}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::Values(Stop{"SIGTERM", SIGTERM}, Stop{"SIGINT", SIGINT},
+                                                              Stop{"SIGHUP", SIGHUP}),
+                                            Temporaries),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + TemporaryName(std::get<1>(info.param));
+                         });
 
-TEST(SaveFileTest, UnfinishedWriterRemovesItsTemporaryFile)
+class SaveFileTemporaryTest : public ::testing::TestWithParam<TSaveFile::Temporary> {};
+
+TEST_P(SaveFileTemporaryTest, UnfinishedWriterRemovesItsTemporaryFile)
 {
     QTemporaryDir dir;
     {
-        TSaveFile file(dir.filePath(u"R.csv"_qs));
+        TSaveFile file(dir.filePath(u"R.csv"_qs), GetParam());
         file.Write(QByteArray(100 * 1024, 'x'));
     }
+    EXPECT_EQ(Entries(dir.path()), QStringList());
+}
+
+TEST_P(SaveFileTemporaryTest, CommitReplacesTheFileWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"R.csv"_qs);
+    QFile(path).open(QIODevice::WriteOnly);
+    TSaveFile file(path, GetParam());
+    file.Write(QByteArray(100 * 1024, 'x'));
+    EXPECT_EQ(ReadAll(path), QByteArray()) << "nothing shows before the commit";
+    file.Commit();
+    EXPECT_EQ(ReadAll(path), QByteArray(100 * 1024, 'x'));
+    EXPECT_EQ(Entries(dir.path()), QStringList({u"R.csv"_qs}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, SaveFileTemporaryTest, Temporaries,
+                         [](const auto& info) { return TemporaryName(info.param); });
+
+// A run killed outright (SIGKILL, the out-of-memory killer) or crashed cannot
+// clean up: its temporary file must have no name to leave.
+TEST(SaveFileTest, KilledWriterLeavesNoTemporaryFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"R.csv"_qs);
+    EXPECT_EXIT(
+        {
+            TSaveFile file(path);
+            file.Write(QByteArray(200 * 1024, 'x'));
+            Send(SIGKILL);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
     EXPECT_EQ(Entries(dir.path()), QStringList());
 }
 
