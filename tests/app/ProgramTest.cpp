@@ -43,12 +43,12 @@ TEST_P(ProgramTest, EndsWithTheStatusTextAndExitCode1)
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, ProgramTest,
-    ::testing::Values(Run{"NoArguments", {}, SinParametro},
-                      Run{"Missing", {"/REQUEST=/nonexistent.xml"}, NoExiste},
-                      Run{"EmptyArgumentsAndLowerCaseName", {"", "/request={dir}/falta.xml", ""}, NoExiste},
-                      Run{"NotWellFormed", {"/REQUEST={dir}/malo.xml"}, NoValido},
+    ::testing::Values(Run{"NoArguments", {}, SinParametro, {}},
+                      Run{"Missing", {"/REQUEST=/nonexistent.xml"}, NoExiste, {}},
+                      Run{"EmptyArgumentsAndLowerCaseName", {"", "/request={dir}/falta.xml", ""}, NoExiste, {}},
+                      Run{"NotWellFormed", {"/REQUEST={dir}/malo.xml"}, NoValido, {}},
                       // Found, so the argument's bytes were read as the file name's.
-                      Run{"PathWithBlanksAndAccents", {"/REQUEST={dir}/pedido año ñ.xml"}, NoValido},
+                      Run{"PathWithBlanksAndAccents", {"/REQUEST={dir}/pedido año ñ.xml"}, NoValido, {}},
                       Run{"OffscreenNamedByTheUser", {"/REQUEST={dir}/malo.xml"}, NoValido, "offscreen"},
                       Run{"MinimalNamedByTheUser", {"/REQUEST=/nonexistent.xml"}, NoExiste, "minimal"}),
     [](const auto& info) { return std::string(info.param.name); });

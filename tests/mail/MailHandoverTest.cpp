@@ -298,8 +298,9 @@ TEST_F(FakeMailProgramTest, OldAttachmentFoldersGoAtTheNextSend)
             ASSERT_TRUE(QFile::link(target, path));
         } else {
             ASSERT_TRUE(fill(path));
-            if (kind == "other's")
+            if (kind == "other's") {
                 ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+            }
         }
         ASSERT_TRUE(setBack(path, c.hoursOld)) << c.name;
     }
@@ -317,9 +318,10 @@ TEST_F(FakeMailProgramTest, OldAttachmentFoldersGoAtTheNextSend)
             continue;
         const QString path = QDir(RuntimeFolder()).filePath(c.name);
         EXPECT_EQ(QFileInfo(path).exists(), !c.removed) << c.name;
-        if (QString(c.kind) == "link")
+        if (QString(c.kind) == "link") {
             EXPECT_TRUE(QFileInfo::exists(dir_.filePath(QString("target of ") + c.name + "/1/stock.csv")))
                 << "what a link points to stays";
+        }
     }
     const QList<Start> starts = Starts();
     ASSERT_EQ(starts.size(), 1);
