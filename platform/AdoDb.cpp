@@ -85,27 +85,27 @@ QString Value(const QString& value)
 
 } // namespace AdoText
 
-QString TADOConnection::OdbcConnectionString() const
+OdbcTarget TADOConnection::Target() const
 {
     const QMap<QString, QString> pairs = ParseConnectionString(connectionString_);
     const QString provider = pairs.value(QStringLiteral("provider"));
     if (IsJetProvider(provider))
-        return OdbcText::AccessFileConnection(pairs.value(QStringLiteral("data source")));
+        return OdbcTarget::FromString(OdbcText::AccessFileConnection(pairs.value(QStringLiteral("data source"))));
     const QString extended = pairs.value(QStringLiteral("extended properties"));
     if (!extended.isEmpty())
-        return extended;
+        return OdbcTarget::FromString(extended);
     QString dsn = pairs.value(QStringLiteral("data source"));
     if (dsn.isEmpty())
         dsn = pairs.value(QStringLiteral("dsn"));
     if (dsn.isEmpty())
-        return QString(); // nothing to open: the driver manager reports it
+        return OdbcTarget::FromString(QString()); // nothing to open: the driver manager reports it
     QString user = pairs.value(QStringLiteral("user id"));
     if (user.isEmpty())
         user = pairs.value(QStringLiteral("uid"));
     QString password = pairs.value(QStringLiteral("password"));
     if (password.isEmpty())
         password = pairs.value(QStringLiteral("pwd"));
-    return OdbcText::DsnConnection(dsn, user, password);
+    return OdbcTarget::FromDataSource(dsn, user, password);
 }
 
 QString TADOConnection::AccessFile() const

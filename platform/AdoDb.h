@@ -41,7 +41,7 @@ public:
     bool KeepConnection() const { return keepConnection_; }
     void SetKeepConnection(bool value) { keepConnection_ = value; }
 
-    QString OdbcConnectionString() const override;
+    OdbcTarget Target() const override;
     QString AccessFile() const override;
 
     int BeginTrans();     // the nesting level, 1

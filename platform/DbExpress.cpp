@@ -17,18 +17,41 @@ QString WithCredentials(const QString& connection, const QString& user, const QS
     return text;
 }
 
+// The data source that a DataBase value made by DataSourceDatabase names
+// ("DSN=" and one ODBC value, nothing else); empty for any other value.
+QString SoleDataSource(const QString& database)
+{
+    const QString prefix = QStringLiteral("DSN=");
+    if (!database.startsWith(prefix, Qt::CaseInsensitive))
+        return QString();
+    const QString value = database.mid(prefix.size());
+    QString dsn = value;
+    if (dsn.size() >= 2 && dsn.startsWith(QLatin1Char('{')) && dsn.endsWith(QLatin1Char('}')))
+        dsn = dsn.mid(1, dsn.size() - 2).replace(QLatin1String("}}"), QLatin1String("}"));
+    // Only a value that reads back as it was written names one data source.
+    return value == OdbcText::Value(dsn) ? dsn : QString();
+}
+
 } // namespace
 
-QString TSQLConnection::OdbcConnectionString() const
+OdbcTarget TSQLConnection::Target() const
 {
     const QString database = params_.Values(QStringLiteral("DataBase"));
     const QString user = params_.Values(QStringLiteral("User_Name"));
     const QString password = params_.Values(QStringLiteral("Password"));
-    if (database.contains(QLatin1Char('=')))
-        return WithCredentials(database, user, password);
     if (database.isEmpty())
-        return QString();
-    return OdbcText::DsnConnection(database, user, password);
+        return OdbcTarget::FromString(QString());
+    if (!database.contains(QLatin1Char('=')))
+        return OdbcTarget::FromDataSource(database, user, password);
+    const QString text = WithCredentials(database, user, password);
+    const QString dsn = SoleDataSource(database);
+    if (dsn.isEmpty())
+        return OdbcTarget::FromString(text);
+    // Opened by name like any data source; the text stays as the connection
+    // string form shows it.
+    OdbcTarget target = OdbcTarget::FromDataSource(dsn, user, password);
+    target.Text = text;
+    return target;
 }
 
 QString TSQLConnection::DataSourceDatabase(const QString& dsn)

@@ -16,7 +16,7 @@ public:
     const QString& ConnectionName() const { return connectionName_; }
     void SetConnectionName(const QString& value) { connectionName_ = value; }
 
-    QString OdbcConnectionString() const override;
+    OdbcTarget Target() const override;
 
     // The DataBase value that names the data source dsn and nothing else: dsn
     // itself, or, when dsn holds "=" and would be taken for a connection

@@ -31,20 +31,22 @@ TFDFetchOptions TFDFetchOptions::MergedWith(const TFDFetchOptions& fallback) con
     return merged;
 }
 
-QString TFDConnection::OdbcConnectionString() const
+OdbcTarget TFDConnection::Target() const
 {
     const QString user = params_.Values(QStringLiteral("User_Name"));
     const QString password = params_.Values(QStringLiteral("Password"));
     if (OpensAccessFile())
-        return OdbcText::AccessFileConnection(params_.Values(QStringLiteral("DataBase")));
+        return OdbcTarget::FromString(OdbcText::AccessFileConnection(params_.Values(QStringLiteral("DataBase"))));
     QString dsn = params_.Values(QStringLiteral("DataSource"));
     if (dsn.isEmpty())
         dsn = params_.Values(QStringLiteral("DataBase"));
-    QString text = dsn.isEmpty() ? QString() : OdbcText::DsnConnection(dsn, user, password);
     const QString advanced = params_.Values(QStringLiteral("ODBCAdvanced"));
+    if (advanced.isEmpty() && !dsn.isEmpty())
+        return OdbcTarget::FromDataSource(dsn, user, password);
+    QString text = dsn.isEmpty() ? QString() : OdbcText::DsnConnection(dsn, user, password);
     if (!advanced.isEmpty())
         text += (text.isEmpty() ? QString() : QStringLiteral(";")) + advanced;
-    return text;
+    return OdbcTarget::FromString(text);
 }
 
 QString TFDConnection::AccessFile() const

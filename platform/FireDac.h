@@ -71,7 +71,7 @@ public:
     TFDUpdateOptions& UpdateOptions() { return updateOptions_; }
     TFDResourceOptions& ResourceOptions() { return resourceOptions_; }
 
-    QString OdbcConnectionString() const override;
+    OdbcTarget Target() const override;
     QString AccessFile() const override;
 
     // FireDAC's form: catalog, schema and pattern (empty: all; "%" and "_" are

@@ -232,6 +232,13 @@ SQLRETURN DriverConnect(SQLHDBC handle, const QString& connectionString, Connect
                              SQLSMALLINT(connectionString.size()), completed, SQLSMALLINT(std::size(completed)),
                              &completedLength, SQL_DRIVER_NOPROMPT);
 }
+
+// An empty user or password is passed as none, so that the data source's own
+// setting (if any) holds, as when a connection string leaves out UID or PWD.
+SQLWCHAR* WideOrNull(const QString& text)
+{
+    return text.isEmpty() ? nullptr : const_cast<SQLWCHAR*>(ToWide(text));
+}
 } // namespace
 
 Connection::Connection() : d(std::make_unique<Impl>()) {}
@@ -246,6 +253,22 @@ void Connection::Open(const QString& connectionString, ConnectionText form)
     d->Allocate();
     d->Check(DriverConnect(d->handle, connectionString, form), "SQLDriverConnect");
     d->open = true;
+    SetUpSession(form);
+}
+
+void Connection::OpenDataSource(const QString& dsn, const QString& user, const QString& password)
+{
+    Close();
+    d->Allocate();
+    d->Check(SQLConnectW(d->handle, const_cast<SQLWCHAR*>(ToWide(dsn)), SQLSMALLINT(dsn.size()), WideOrNull(user),
+                         SQLSMALLINT(user.size()), WideOrNull(password), SQLSMALLINT(password.size())),
+             "SQLConnect");
+    d->open = true;
+    SetUpSession(ConnectionText::Wide);
+}
+
+void Connection::SetUpSession(ConnectionText form)
+{
     // SQLite keeps its text in UTF-8, and its driver here has only the 8-bit
     // functions, which take and give that text as it is; so does a driver
     // opened through the 8-bit call, whose statements would otherwise depend

@@ -85,6 +85,12 @@ public:
 
     // Raises Error; closes a previous one first.
     void Open(const QString& connectionString, ConnectionText form = ConnectionText::Wide);
+    // Opens the data source of that name with that user and password (each left
+    // to the data source's own settings when empty), given to the driver manager
+    // as three separate values: no driver reads keys out of them, as some read
+    // keys out of a connection string without regard to its braces. Raises
+    // Error; closes a previous one first.
+    void OpenDataSource(const QString& dsn, const QString& user, const QString& password);
     void Close() noexcept;
     bool IsOpen() const;
 
@@ -102,6 +108,7 @@ public:
     QString CurrentCatalog() const; // the database in use; empty where there is none
 
 private:
+    void SetUpSession(ConnectionText form);
     void ReadBackslashesLiterally();
     friend class Statement;
     struct Impl;

@@ -64,6 +64,16 @@ QString AccessFileConnection(const QString& file)
 
 } // namespace OdbcText
 
+OdbcTarget OdbcTarget::FromDataSource(const QString& dsn, const QString& user, const QString& password)
+{
+    return OdbcTarget{OdbcText::DsnConnection(dsn, user, password), dsn, user, password};
+}
+
+OdbcTarget OdbcTarget::FromString(const QString& connectionString)
+{
+    return OdbcTarget{connectionString, QString(), QString(), QString()};
+}
+
 TOdbcConnectionBase::~TOdbcConnectionBase()
 {
     // Closing never throws: an open transaction is rolled back by the driver
@@ -75,7 +85,7 @@ void TOdbcConnectionBase::SetConnected(bool value)
 {
     // Opening an open connection whose settings changed since it opened goes
     // to the new place: it is closed and opened again.
-    if (value && Connected() && OdbcConnectionString() != openedWith_)
+    if (value && Connected() && Target() != openedWith_)
         SetConnected(false);
     if (value == Connected())
         return;
@@ -91,15 +101,19 @@ void TOdbcConnectionBase::SetConnected(bool value)
         handle_.Close();
         return;
     }
-    openedWith_ = OdbcConnectionString();
+    openedWith_ = Target();
     const QString accessFile = AccessFile();
-    if (accessFile.isEmpty()) {
-        handle_.Open(openedWith_);
+    if (openedWith_.IsDataSource()) {
+        // Some drivers (SQLite's) split a connection string at every ";", braces
+        // or not: a user or password must never reach them inside one.
+        handle_.OpenDataSource(openedWith_.Dsn, openedWith_.User, openedWith_.Password);
+    } else if (accessFile.isEmpty()) {
+        handle_.Open(openedWith_.Text);
     } else {
         AccessDatabaseFile::CheckIsAccessDatabase(accessFile);
         // The MDB Tools driver has only 8-bit entry points: the path must reach
         // it as the file name's own bytes.
-        handle_.Open(openedWith_, Odbc::ConnectionText::Utf8);
+        handle_.Open(openedWith_.Text, Odbc::ConnectionText::Utf8);
     }
     try {
         AfterConnect();

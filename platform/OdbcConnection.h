@@ -1,7 +1,8 @@
 #pragma once
 // What the three connection components (ADO, dbExpress, FireDAC) share: one ODBC
-// connection, opened from the ODBC connection string that each component makes
-// of its own settings, with transactions and the table list.
+// connection, opened where each component's settings say (a data source with
+// its user and password, or an ODBC connection string), with transactions and
+// the table list.
 #include "platform/Component.h"
 #include "platform/Odbc.h"
 
@@ -31,6 +32,24 @@ QString DsnConnection(const QString& dsn, const QString& user, const QString& pa
 QString AccessFileConnection(const QString& file);
 } // namespace OdbcText
 
+// Where a connection opens, as a component's settings give it: a data source by
+// name with a user and a password, kept apart so that they reach the driver
+// manager as separate values, or an ODBC connection string for anything else
+// (a caller's own string, the MDB Tools driver on a file, other keys).
+struct OdbcTarget {
+    // Text is DsnConnection of the three.
+    static OdbcTarget FromDataSource(const QString& dsn, const QString& user, const QString& password);
+    static OdbcTarget FromString(const QString& connectionString);
+
+    bool IsDataSource() const { return !Dsn.isEmpty(); }
+    bool operator==(const OdbcTarget&) const = default;
+
+    QString Text; // the target as one ODBC connection string, as the component shows it
+    QString Dsn;  // empty when Text is what opens
+    QString User;
+    QString Password;
+};
+
 class TOdbcConnectionBase : public TComponent {
 public:
     TOdbcConnectionBase() = default;
@@ -47,8 +66,10 @@ public:
     bool LoginPrompt() const { return loginPrompt_; }
     void SetLoginPrompt(bool value) { loginPrompt_ = value; } // kept; nothing is ever prompted
 
-    // The ODBC connection string that opening uses, made from the settings.
-    virtual QString OdbcConnectionString() const = 0;
+    // Where opening goes, made from the settings.
+    virtual OdbcTarget Target() const = 0;
+    // That target as one ODBC connection string.
+    QString OdbcConnectionString() const { return Target().Text; }
     // The Access database file that the settings open with the MDB Tools
     // driver; empty when they open a data source.
     virtual QString AccessFile() const { return QString(); }
@@ -72,7 +93,7 @@ protected:
 
 private:
     Odbc::Connection handle_;
-    QString openedWith_; // the ODBC connection string of the open connection
+    OdbcTarget openedWith_; // where the open connection went
     bool loginPrompt_ = true;
     bool inTransaction_ = false;
 };

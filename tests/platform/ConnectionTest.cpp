@@ -210,6 +210,25 @@ TEST(ConnectionOpenTest, OpeningAgainWithNewSettingsMovesTheConnection)
     EXPECT_TRUE(tables.contains(QStringLiteral("only_in_second")));
 }
 
+// The user and password reach the server apart from the data source's name,
+// and a changed password counts as new settings like a changed data source.
+TEST(ConnectionOpenTest, OpeningAgainWithANewPasswordLogsInAgain)
+{
+    const OdbcTestSetup& setup = OdbcTestSetup::Get();
+    if (!setup.Has(Engine::MariaDB))
+        GTEST_SKIP() << "no MariaDB test server";
+    TSQLConnection connection;
+    connection.Params() << QStringLiteral("User_Name=") + setup.User(Engine::MariaDB)
+                        << QStringLiteral("Password=") + setup.Password(Engine::MariaDB)
+                        << QStringLiteral("DataBase=") + setup.Dsn(Engine::MariaDB);
+    connection.SetConnected(true);
+    EXPECT_TRUE(connection.Connected());
+
+    connection.Params().SetValues(QStringLiteral("Password"), setup.Password(Engine::MariaDB) + QStringLiteral("x"));
+    EXPECT_THROW(connection.SetConnected(true), Odbc::Error);
+    EXPECT_FALSE(connection.Connected());
+}
+
 TEST(ConnectionOpenTest, FailedOpeningRaisesDriverErrorAndStaysClosed)
 {
     OdbcTestSetup::Get();
