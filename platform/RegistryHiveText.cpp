@@ -92,14 +92,16 @@ private:
     // counted in the file's size.
     void collectNamedPaths()
     {
-        for (const QString& raw : std::as_const(lines_)) {
-            const QString line = raw.trimmed();
-            if (!line.startsWith(u'[') || !line.endsWith(u']'))
-                continue;
-            const qsizetype below = line.indexOf(u'\\');
-            if (below > 0)
-                namedPaths_.insert(line.mid(below + 1, line.size() - below - 2).toCaseFolded());
+        QList<QStringView> paths;
+        for (const QString& line : std::as_const(lines_)) {
+            const QStringView trimmed = QStringView(line).trimmed();
+            const qsizetype below = trimmed.indexOf(u'\\');
+            if (trimmed.startsWith(u'[') && trimmed.endsWith(u']') && below > 0)
+                paths.append(trimmed.sliced(below + 1, trimmed.size() - below - 2));
         }
+        namedPaths_.reserve(paths.size());
+        for (QStringView path : std::as_const(paths))
+            namedPaths_.insert(path.toString().toCaseFolded());
     }
 
     void header(const QString& line)
