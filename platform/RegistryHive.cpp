@@ -11,15 +11,14 @@ bool SameName(const QString& a, const QString& b)
 
 Key::~Key()
 {
-    // Every key below is moved into one flat list and destroyed there with no
-    // subkeys left, so destroying a key never nests.
-    std::deque<Key> pending = std::move(subkeys);
+    // Every key below is spliced into one flat list and destroyed there with no
+    // subkeys left, so destroying a key never nests. Splicing moves list nodes
+    // and allocates nothing, so freeing a hive cannot fail for want of memory.
+    std::list<Key> pending;
+    pending.splice(pending.end(), subkeys);
     while (!pending.empty()) {
-        Key last = std::move(pending.back());
-        pending.pop_back();
-        for (Key& sub : last.subkeys)
-            pending.push_back(std::move(sub));
-        last.subkeys.clear();
+        pending.splice(pending.end(), pending.front().subkeys);
+        pending.pop_front();
     }
 }
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <deque>
+#include <list>
 #include <optional>
 
 namespace RegistryHive {
@@ -36,7 +36,9 @@ inline constexpr qsizetype MaxHiveBytes = 8 * 1024 * 1024;
 struct Key {
     QString name;
     QList<Value> values;
-    std::deque<Key> subkeys; // a key stays where it is while siblings are added
+    // A key stays where it is while siblings are added; an empty list takes no
+    // memory beyond its own, which matters in a hive of many keys without subkeys.
+    std::list<Key> subkeys;
 
     Key() = default;
     explicit Key(const QString& keyName) : name(keyName) {}

@@ -4,6 +4,7 @@
 #include "platform/RegistryHive.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -35,6 +36,7 @@ public:
         if (bytes.size() > MaxHiveBytes)
             fail(QStringLiteral("the file is larger than %1 bytes").arg(MaxHiveBytes));
         split(bytes);
+        collectNamedPaths();
     }
 
     Hive run()
@@ -86,6 +88,22 @@ private:
         }
     }
 
+    // Every key the file gives a [key] line of its own: its line is already
+    // counted in the file's size.
+    void collectNamedPaths()
+    {
+        QList<QStringView> paths;
+        for (const QString& line : std::as_const(lines_)) {
+            const QStringView trimmed = QStringView(line).trimmed();
+            const qsizetype below = trimmed.indexOf(u'\\');
+            if (trimmed.startsWith(u'[') && trimmed.endsWith(u']') && below > 0)
+                paths.append(trimmed.sliced(below + 1, trimmed.size() - below - 2));
+        }
+        namedPaths_.reserve(paths.size());
+        for (QStringView path : std::as_const(paths))
+            namedPaths_.insert(path.toString().toCaseFolded());
+    }
+
     void header(const QString& line)
     {
         if (!line.endsWith(u']'))
@@ -107,26 +125,35 @@ private:
         }
         Key* key = &hive_.root;
         qsizetype pathLength = hiveName_.size();
+        QString foldedPath;
         for (const QString& name : below) {
+            const QString foldedName = name.toCaseFolded();
+            if (!foldedPath.isEmpty())
+                foldedPath += u'\\';
+            foldedPath += foldedName;
             pathLength += 1 + name.size();
-            key = subkey(key, name, pathLength);
+            key = subkey(key, name, foldedName, foldedPath, pathLength);
         }
         current_ = key;
     }
 
     // The named subkey, added when missing. Keys are looked up by name in an
     // index, so that a hive of many keys reads in time in proportion to its size.
-    Key* subkey(Key* parent, const QString& name, qsizetype pathLength)
+    Key* subkey(Key* parent, const QString& name, const QString& foldedName, const QString& foldedPath,
+                qsizetype pathLength)
     {
-        Key*& found = subkeys_[{parent, name.toCaseFolded()}];
+        Key*& found = subkeys_[{parent, foldedName}];
         if (found)
             return found;
-        // Written back, every key gets a line with its full path, so a few deep
-        // paths can make a text many times the size of the file; that text must
-        // stay within the limit too.
-        writtenSize_ += pathLength + 4; // "[", "]", the line break and the blank line
-        if (writtenSize_ > MaxHiveBytes)
-            fail(QStringLiteral("the hive written out would be larger than %1 bytes").arg(MaxHiveBytes));
+        // Written back, every key gets a line with its full path, also one that
+        // the file only names as part of a deeper path; so a few deep paths can
+        // make a text many times the size of the file, and that text must stay
+        // within the limit too.
+        if (!namedPaths_.contains(foldedPath)) {
+            writtenSize_ += pathLength + 4; // "[", "]", the line break and the blank line
+            if (writtenSize_ > MaxHiveBytes)
+                fail(QStringLiteral("the hive written out would be larger than %1 bytes").arg(MaxHiveBytes));
+        }
         parent->subkeys.emplace_back(name);
         found = &parent->subkeys.back();
         return found;
@@ -243,7 +270,8 @@ private:
     qsizetype index_ = 0;
     Hive hive_;
     Key* current_ = nullptr;
-    qsizetype writtenSize_; // what the hive read so far takes written out, at least
+    qsizetype writtenSize_; // the file's size and the lines of keys it does not name itself
+    QSet<QString> namedPaths_; // case-folded, below the root
     // Keys and values read so far, by their parent and their case-folded name.
     QHash<std::pair<const Key*, QString>, Key*> subkeys_;
     QHash<std::pair<const Key*, QString>, qsizetype> values_;

@@ -100,23 +100,55 @@ QByteArray RunUnderLimit(const QProcessEnvironment& environment, qint64 limitKb,
     return program.readAllStandardError();
 }
 
+constexpr qint64 MiBInKb = 1024;
+
+// The least address-space limit (in steps of 16 MiB) under which the program
+// still ends with its own message when it has no request to read; 0 when none
+// up to 1 GiB does.
+qint64 NormalRunLimitKb(const QProcessEnvironment& environment)
+{
+    constexpr qint64 StepKb = 16 * MiBInKb;
+    for (qint64 limitKb = 4 * StepKb; limitKb <= 64 * StepKb; limitKb += StepKb) {
+        if (RunUnderLimit(environment, limitKb, {}).contains(SinParametro.toUtf8()))
+            return limitKb;
+    }
+    return 0;
+}
+
 // A request of a few lines is read in what it takes, not in a buffer the size
-// of the largest request allowed (64 MiB). The limit is the least one (in steps
-// of 16 MiB) under which the program still ends with its own message when it
-// has no request to read, plus 32 MiB to spare.
+// of the largest request allowed (64 MiB): it fits what a normal run takes,
+// with 32 MiB to spare.
 TEST_F(ProgramEnvironmentTest, ARequestIsReadUnderAMemoryLimitThatANormalRunFits)
 {
-    constexpr qint64 StepKb = 16 * 1024;
-    qint64 baselineKb = 0;
-    for (qint64 limitKb = 4 * StepKb; limitKb <= 64 * StepKb && baselineKb == 0; limitKb += StepKb) {
-        if (RunUnderLimit(Environment(), limitKb, {}).contains(SinParametro.toUtf8()))
-            baselineKb = limitKb;
-    }
-    ASSERT_GT(baselineKb, 0) << "the program never started under 1 GiB of address space";
+    const qint64 normalKb = NormalRunLimitKb(Environment());
+    ASSERT_GT(normalKb, 0) << "the program never started under 1 GiB of address space";
 
     const QByteArray errors =
-        RunUnderLimit(Environment(), baselineKb + 2 * StepKb, {QStringLiteral("/REQUEST=") + RequestWithoutSource()});
+        RunUnderLimit(Environment(), normalKb + 32 * MiBInKb, {QStringLiteral("/REQUEST=") + RequestWithoutSource()});
     EXPECT_TRUE(errors.contains(NoConecto.toUtf8())) << errors.toStdString();
+}
+
+// The user's hive of 150,000 keys with no subkeys (4 MiB, within the size
+// limit) is read and written back in what a normal run takes and 160 MiB more.
+// Read into a tree whose keys each held an empty container that reserved some
+// 600 bytes, it took over 200 MiB more; read as it is now, about 110 MiB.
+TEST_F(ProgramEnvironmentTest, AUserHiveOfManyKeysIsReadUnderAMemoryLimit)
+{
+    const qint64 normalKb = NormalRunLimitKb(Environment());
+    ASSERT_GT(normalKb, 0) << "the program never started under 1 GiB of address space";
+
+    QByteArray hive = "Windows Registry Editor Version 5.00\n\n";
+    for (int i = 0; i < 150000; ++i)
+        hive += "[HKEY_CURRENT_USER\\k" + QByteArray::number(i) + "]\n\n";
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("registry")));
+    Escribir(QStringLiteral("registry/HKEY_CURRENT_USER.reg"), hive);
+
+    const QByteArray errors =
+        RunUnderLimit(Environment(), normalKb + 160 * MiBInKb, {QStringLiteral("/REQUEST=") + RequestWithoutSource()});
+    EXPECT_TRUE(errors.contains(NoConecto.toUtf8())) << errors.toStdString();
+    QFile written(Path(QStringLiteral("registry/HKEY_CURRENT_USER.reg")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("[HKEY_CURRENT_USER\\k149999]\n")) << "the hive must keep its keys";
 }
 
 } // namespace

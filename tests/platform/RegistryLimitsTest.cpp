@@ -156,6 +156,31 @@ TEST_F(RegistryLimitsTest, AHiveOfManyKeysAndValuesReadsWithoutHanging)
     EXPECT_LT(timer.elapsed(), 60000) << "a hang, not a slow machine";
 }
 
+// Whatever the registry writes, it reads back: a hive of many keys that the
+// writer just took, at close to the size limit, is not refused as too large
+// once written out.
+TEST_F(RegistryLimitsTest, AHiveTheRegistryWroteCloseToTheSizeLimitReadsBack)
+{
+    constexpr int Count = 60000;
+    const QString padding(100, u'k');
+    QString error;
+    ASSERT_TRUE(RegistryFile::Update(HKEY::HKEY_CURRENT_USER, [&](RegistryHive::Hive& hive) {
+        for (int i = 0; i < Count; ++i)
+            hive.root.subkeys.emplace_back(padding + QString::number(i)); // names known to differ
+        return true;
+    }, error)) << error.toStdString();
+    const qsizetype written = hiveBytes().size();
+    EXPECT_GT(written, RegistryHive::MaxHiveBytes * 7 / 8) << "the hive must be close to the limit";
+
+    TRegistry reg;
+    EXPECT_TRUE(reg.KeyExists(padding + QString::number(Count - 1)));
+    ASSERT_TRUE(reg.OpenKey(padding + QStringLiteral("0"), false));
+    reg.WriteString(QStringLiteral("kept"), QStringLiteral("yes"));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("kept")), QStringLiteral("yes"));
+    EXPECT_TRUE(reg.KeyExists(u'\\' + padding + QString::number(Count - 1)));
+    EXPECT_GT(hiveBytes().size(), written);
+}
+
 // Hives made in memory, where no parser stands guard: writing one stops once
 // its text passes the limit, and freeing one does not nest a call per level.
 TEST_F(RegistryLimitsTest, AHiveBuiltInMemoryBeyondTheLimitsIsNeitherWrittenNorACrash)
