@@ -581,6 +581,18 @@ bool IsUnsupportedConversion(const QString& state)
         || state == QLatin1String("07006");
 }
 
+// One integer in the C type given; out is 0 for NULL.
+template <typename T>
+SQLRETURN GetInteger(SQLHSTMT handle, int column, SQLSMALLINT cType, qint64& out, bool& present)
+{
+    T value = 0;
+    SQLLEN indicator = 0;
+    const SQLRETURN rc = SQLGetData(handle, SQLUSMALLINT(column + 1), cType, &value, sizeof(value), &indicator);
+    present = indicator != SQL_NULL_DATA;
+    out = present ? value : 0;
+    return rc;
+}
+
 // The first diagnostic state of a statement; empty when it has no record.
 QString FirstState(SQLHSTMT handle)
 {
@@ -602,24 +614,15 @@ bool Statement::GetInt64(int column, qint64& out)
 {
     for (;;) {
         SQLRETURN rc = SQL_ERROR;
-        SQLLEN indicator = 0;
         bool present = false;
         d->CheckLive();
         switch (d->integerForm) {
-        case IntegerForm::Int64: {
-            SQLBIGINT value = 0;
-            rc = SQLGetData(d->handle, SQLUSMALLINT(column + 1), SQL_C_SBIGINT, &value, sizeof(value), &indicator);
-            present = indicator != SQL_NULL_DATA;
-            out = present ? value : 0;
+        case IntegerForm::Int64:
+            rc = GetInteger<SQLBIGINT>(d->handle, column, SQL_C_SBIGINT, out, present);
             break;
-        }
-        case IntegerForm::Int32: {
-            SQLINTEGER value = 0;
-            rc = SQLGetData(d->handle, SQLUSMALLINT(column + 1), SQL_C_SLONG, &value, sizeof(value), &indicator);
-            present = indicator != SQL_NULL_DATA;
-            out = present ? value : 0;
+        case IntegerForm::Int32:
+            rc = GetInteger<SQLINTEGER>(d->handle, column, SQL_C_SLONG, out, present);
             break;
-        }
         case IntegerForm::Text:
             return GetIntegerText(column, out);
         }
