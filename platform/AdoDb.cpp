@@ -90,7 +90,7 @@ OdbcTarget TADOConnection::Target() const
     const QMap<QString, QString> pairs = ParseConnectionString(connectionString_);
     const QString provider = pairs.value(QStringLiteral("provider"));
     if (IsJetProvider(provider))
-        return OdbcTarget::FromString(OdbcText::AccessFileConnection(pairs.value(QStringLiteral("data source"))));
+        return OdbcTarget::FromAccessFile(pairs.value(QStringLiteral("data source")));
     const QString extended = pairs.value(QStringLiteral("extended properties"));
     if (!extended.isEmpty())
         return OdbcTarget::FromString(extended);
@@ -106,13 +106,6 @@ OdbcTarget TADOConnection::Target() const
     if (password.isEmpty())
         password = pairs.value(QStringLiteral("pwd"));
     return OdbcTarget::FromDataSource(dsn, user, password);
-}
-
-QString TADOConnection::AccessFile() const
-{
-    const QMap<QString, QString> pairs = ParseConnectionString(connectionString_);
-    return IsJetProvider(pairs.value(QStringLiteral("provider"))) ? pairs.value(QStringLiteral("data source"))
-                                                                  : QString();
 }
 
 void TADOConnection::AfterConnect()

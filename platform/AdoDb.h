@@ -42,7 +42,6 @@ public:
     void SetKeepConnection(bool value) { keepConnection_ = value; }
 
     OdbcTarget Target() const override;
-    QString AccessFile() const override;
 
     int BeginTrans();     // the nesting level, 1
     void CommitTrans();

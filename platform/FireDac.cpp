@@ -35,8 +35,8 @@ OdbcTarget TFDConnection::Target() const
 {
     const QString user = params_.Values(QStringLiteral("User_Name"));
     const QString password = params_.Values(QStringLiteral("Password"));
-    if (OpensAccessFile())
-        return OdbcTarget::FromString(OdbcText::AccessFileConnection(params_.Values(QStringLiteral("DataBase"))));
+    if (IsAccessDriver(driverName_) || IsAccessDriver(params_.DriverID()))
+        return OdbcTarget::FromAccessFile(params_.Values(QStringLiteral("DataBase")));
     QString dsn = params_.Values(QStringLiteral("DataSource"));
     if (dsn.isEmpty())
         dsn = params_.Values(QStringLiteral("DataBase"));
@@ -47,16 +47,6 @@ OdbcTarget TFDConnection::Target() const
     if (!advanced.isEmpty())
         text += (text.isEmpty() ? QString() : QStringLiteral(";")) + advanced;
     return OdbcTarget::FromString(text);
-}
-
-QString TFDConnection::AccessFile() const
-{
-    return OpensAccessFile() ? params_.Values(QStringLiteral("DataBase")) : QString();
-}
-
-bool TFDConnection::OpensAccessFile() const
-{
-    return IsAccessDriver(driverName_) || IsAccessDriver(params_.DriverID());
 }
 
 void TFDConnection::GetTableNames(const QString& catalog, const QString& schema, const QString& pattern,

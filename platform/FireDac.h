@@ -72,7 +72,6 @@ public:
     TFDResourceOptions& ResourceOptions() { return resourceOptions_; }
 
     OdbcTarget Target() const override;
-    QString AccessFile() const override;
 
     // FireDAC's form: catalog, schema and pattern (empty: all; "%" and "_" are
     // wildcards), the scopes and the kinds of objects. Names come unqualified.
@@ -82,8 +81,6 @@ public:
     using TOdbcConnectionBase::GetTableNames;
 
 private:
-    bool OpensAccessFile() const;
-
     TFDConnectionDefParams params_;
     QString driverName_;
     TFDFetchOptions fetchOptions_{true, false, 50, fmOnDemand, afAll, ckAutomatic, true,

@@ -66,12 +66,17 @@ QString AccessFileConnection(const QString& file)
 
 OdbcTarget OdbcTarget::FromDataSource(const QString& dsn, const QString& user, const QString& password)
 {
-    return OdbcTarget{OdbcText::DsnConnection(dsn, user, password), dsn, user, password};
+    return OdbcTarget{OdbcText::DsnConnection(dsn, user, password), dsn, user, password, QString()};
+}
+
+OdbcTarget OdbcTarget::FromAccessFile(const QString& file)
+{
+    return OdbcTarget{OdbcText::AccessFileConnection(file), QString(), QString(), QString(), file};
 }
 
 OdbcTarget OdbcTarget::FromString(const QString& connectionString)
 {
-    return OdbcTarget{connectionString, QString(), QString(), QString()};
+    return OdbcTarget{connectionString, QString(), QString(), QString(), QString()};
 }
 
 TOdbcConnectionBase::~TOdbcConnectionBase()
@@ -102,18 +107,17 @@ void TOdbcConnectionBase::SetConnected(bool value)
         return;
     }
     openedWith_ = Target();
-    const QString accessFile = AccessFile();
     if (openedWith_.IsDataSource()) {
         // Some drivers (SQLite's) split a connection string at every ";", braces
         // or not: a user or password must never reach them inside one.
         handle_.OpenDataSource(openedWith_.Dsn, openedWith_.User, openedWith_.Password);
-    } else if (accessFile.isEmpty()) {
-        handle_.Open(openedWith_.Text);
-    } else {
-        AccessDatabaseFile::CheckIsAccessDatabase(accessFile);
+    } else if (openedWith_.IsAccessFile()) {
+        AccessDatabaseFile::CheckIsAccessDatabase(openedWith_.AccessFile);
         // The MDB Tools driver has only 8-bit entry points: the path must reach
         // it as the file name's own bytes.
         handle_.Open(openedWith_.Text, Odbc::ConnectionText::Utf8);
+    } else {
+        handle_.Open(openedWith_.Text);
     }
     try {
         AfterConnect();

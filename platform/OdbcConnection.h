@@ -34,20 +34,25 @@ QString AccessFileConnection(const QString& file);
 
 // Where a connection opens, as a component's settings give it: a data source by
 // name with a user and a password, kept apart so that they reach the driver
-// manager as separate values, or an ODBC connection string for anything else
-// (a caller's own string, the MDB Tools driver on a file, other keys).
+// manager as separate values; an Access database file, for the MDB Tools
+// driver; or an ODBC connection string for anything else (a caller's own
+// string, other keys).
 struct OdbcTarget {
     // Text is DsnConnection of the three.
     static OdbcTarget FromDataSource(const QString& dsn, const QString& user, const QString& password);
+    // Text is AccessFileConnection of the file.
+    static OdbcTarget FromAccessFile(const QString& file);
     static OdbcTarget FromString(const QString& connectionString);
 
     bool IsDataSource() const { return !Dsn.isEmpty(); }
+    bool IsAccessFile() const { return !AccessFile.isEmpty(); }
     bool operator==(const OdbcTarget&) const = default;
 
     QString Text; // the target as one ODBC connection string, as the component shows it
     QString Dsn;  // empty when Text is what opens
     QString User;
     QString Password;
+    QString AccessFile; // the database file of the MDB Tools driver; empty for the others
 };
 
 class TOdbcConnectionBase : public TComponent {
@@ -70,9 +75,6 @@ public:
     virtual OdbcTarget Target() const = 0;
     // That target as one ODBC connection string.
     QString OdbcConnectionString() const { return Target().Text; }
-    // The Access database file that the settings open with the MDB Tools
-    // driver; empty when they open a data source.
-    virtual QString AccessFile() const { return QString(); }
 
     bool InTransaction() const { return inTransaction_; }
     void StartTransaction(); // raises when one is open already
