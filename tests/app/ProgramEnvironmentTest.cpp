@@ -1,11 +1,11 @@
 // The real program in the environment a user gives it: where the user's
 // settings go, and a memory limit that a normal run fits in.
+#include "ProgramRun.h"
 #include "VentanaFixture.h"
 
 #include "platform/RegistryFile.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QProcessEnvironment>
 
 namespace {
@@ -21,17 +21,6 @@ protected:
         environment.insert(QStringLiteral("ODBCINI"), Path(QStringLiteral("odbc.ini")));
         environment.insert(QString::fromLatin1(RegistryFile::DirectoryVariable), Path(QStringLiteral("registry")));
         return environment;
-    }
-
-    // Waits until the program ends (offscreen, a failure ends it) and gives its
-    // error output; a program still running after the limit is killed.
-    static QByteArray RunToEnd(QProcess& program)
-    {
-        EXPECT_TRUE(program.waitForStarted());
-        EXPECT_TRUE(program.waitForFinished(60000)) << "the program did not end";
-        program.kill();
-        program.waitForFinished();
-        return program.readAllStandardError();
     }
 
     // A request whose alias names no data source: read in full, the program
@@ -61,11 +50,10 @@ TEST_P(UserHiveTest, TheUserHiveGoesWhereTheXdgRulesSay)
     environment.insert(QStringLiteral("HOME"), Path(QStringLiteral("home")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString(GetParam().configHome).replace(QStringLiteral("{dir}"), dir.path()));
 
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(Path(QStringLiteral("cwd")));
-    program.start(QStringLiteral(TOLVANE_BINARY_DIR "/app/tolvane"), {QStringLiteral("/REQUEST=") + RequestWithoutSource()});
-    const QByteArray errors = RunToEnd(program);
+    ProgramRun program(environment, {QStringLiteral("/REQUEST=") + RequestWithoutSource()}, Path(QStringLiteral("cwd")));
+    ASSERT_TRUE(program.Started());
+    EXPECT_TRUE(program.Finish(60000)) << "the program did not end";
+    const QByteArray errors = program.Errors();
 
     EXPECT_TRUE(errors.contains(NoConecto.toUtf8())) << errors.toStdString();
     QFile hive(Path(GetParam().hiveDir + QStringLiteral("/HKEY_CURRENT_USER.reg")));
@@ -87,17 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
 // kilobytes) until it ends.
 QByteArray RunUnderLimit(const QProcessEnvironment& environment, qint64 limitKb, const QStringList& arguments)
 {
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"),
-                                                         QStringLiteral("ulimit -v \"$1\" && shift && exec \"$@\""),
-                                                         QStringLiteral("sh"), QString::number(limitKb),
-                                                         QStringLiteral(TOLVANE_BINARY_DIR "/app/tolvane")}
-                                                 + arguments);
-    if (!program.waitForFinished(60000))
-        program.kill();
-    program.waitForFinished();
-    return program.readAllStandardError();
+    const QStringList underLimit = {QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                    QStringLiteral("ulimit -v \"$1\" && shift && exec \"$@\""), QStringLiteral("sh"),
+                                    QString::number(limitKb)};
+    ProgramRun program(environment, arguments, QString(), underLimit);
+    program.Finish(60000);
+    return program.Errors();
 }
 
 constexpr qint64 MiBInKb = 1024;

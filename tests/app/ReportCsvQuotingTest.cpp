@@ -2,6 +2,7 @@
 // lacks and writes as ";" or a double quote, and a line break: the report read
 // back with a strict CSV reader has sixteen fields in every line and the texts
 // as they were written.
+#include "ProgramRun.h"
 #include "WarehouseFixture.h"
 
 #include <QDir>
@@ -46,12 +47,9 @@ TEST_P(ReportCsvQuotingTest, EveryLineKeepsSixteenFields)
     request.directorio = reports;
     WriteRequest(work.path(), request);
 
-    QProcess program;
-    program.setProcessEnvironment(warehouse.Environment());
-    program.setWorkingDirectory(work.path());
-    program.start(QStringLiteral(TOLVANE_BINARY_DIR "/app/tolvane"), {u"/REQUEST=REQUEST.XML"_qs});
-    ASSERT_TRUE(program.waitForFinished(60000)) << "the window did not close itself";
-    ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    ProgramRun program(warehouse.Environment(), {u"/REQUEST=REQUEST.XML"_qs}, work.path());
+    ASSERT_TRUE(program.Finish(60000)) << "the window did not close itself";
+    ASSERT_EQ(program.ExitCode(), 0) << program.Errors().toStdString();
     const QStringList written = QDir(reports).entryList(QDir::Files);
     ASSERT_EQ(written.size(), 1);
 

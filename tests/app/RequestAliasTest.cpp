@@ -1,12 +1,11 @@
 // The real program on requests whose alias tries to say more than the name of a
 // data source: it fails to connect like any unknown alias, loads no library and
 // reaches no other data source.
+#include "ProgramRun.h"
 #include "WarehouseFixture.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,24 +37,13 @@ TEST(RequestAliasTest, AnAliasNamesOnlyADataSource)
         request.directorio = reports;
         WriteRequest(work.path(), request);
 
-        QProcess program;
         QProcessEnvironment environment = warehouse.Environment();
         const QString mark = work.filePath(u"loaded"_qs);
         environment.insert(u"TOLVANE_LOAD_MARK"_qs, mark);
-        program.setProcessEnvironment(environment);
-        program.setWorkingDirectory(work.path());
-        program.start(QStringLiteral(TOLVANE_BINARY_DIR "/app/tolvane"), {u"/REQUEST=REQUEST.XML"_qs});
-        ASSERT_TRUE(program.waitForStarted()) << label;
-        QByteArray errors;
-        const QDeadlineTimer limit(60000);
-        while (!errors.contains("No conecto a Base de Datos") && !limit.hasExpired()
-               && program.state() == QProcess::Running) {
-            program.waitForReadyRead(500);
-            errors += program.readAllStandardError();
-        }
-        errors += program.readAllStandardError();
-        program.kill();
-        program.waitForFinished();
+        ProgramRun program(environment, {u"/REQUEST=REQUEST.XML"_qs}, work.path());
+        ASSERT_TRUE(program.Started()) << label;
+        program.Finish(60000);
+        const QByteArray errors = program.Errors();
 
         EXPECT_TRUE(errors.contains("No conecto a Base de Datos")) << label << ": " << errors.toStdString();
         EXPECT_FALSE(QFile::exists(mark)) << label << ": the library was loaded";
