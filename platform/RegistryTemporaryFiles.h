@@ -2,6 +2,10 @@
 // The temporary file a hive is written to before it is renamed over the hive,
 // and clearing away those that writers killed while writing left behind: each is
 // a full copy of the hive, which may hold passwords.
+//
+// A temporary file is named ".<hive file>.tolvane-temp.<six letters or digits>":
+// a leading dot and a marker word that nobody gives a copy made by hand, such as
+// "HKEY_CURRENT_USER.reg.backup". Only that form is ever removed.
 #include <QByteArray>
 #include <QString>
 

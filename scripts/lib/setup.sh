@@ -3,7 +3,9 @@
 set -euo pipefail
 
 ROOT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-BUILD_DIR=${BUILD_DIR:-$ROOT_DIR/build}
+# Made absolute, since the scripts change directory: a relative BUILD_DIR is
+# taken from the directory the script was started in.
+BUILD_DIR=$(realpath -m -- "${BUILD_DIR:-$ROOT_DIR/build}")
 
 # Every Debian package the project uses, for building, running and testing.
 PACKAGES=(

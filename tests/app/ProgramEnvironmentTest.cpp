@@ -1,12 +1,17 @@
 // The real program in the environment a user gives it: where the user's
-// settings go, and a memory limit that a normal run fits in.
+// settings go, a memory limit that a normal run fits in, and the session's
+// runtime directory.
 #include "ProgramRun.h"
 #include "VentanaFixture.h"
+#include "WarehouseFixture.h"
 
 #include "platform/RegistryFile.h"
+#include "tests/support/MissingCapability.h"
 
 #include <QDir>
 #include <QProcessEnvironment>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -132,6 +137,47 @@ TEST_F(ProgramEnvironmentTest, AUserHiveOfManyKeysIsReadUnderAMemoryLimit)
     QFile written(Path(QStringLiteral("registry/HKEY_CURRENT_USER.reg")));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().contains("[HKEY_CURRENT_USER\\k149999]\n")) << "the hive must keep its keys";
+}
+
+// A session's runtime directory that others may read (mode 0755) is one Qt
+// passes over with a notice of its own; a good run still writes nothing to the
+// error output, and a failed one only its own line.
+TEST(RuntimeDirectoryTest, ADirectoryOthersMayReadAddsNothingToTheErrorOutput)
+{
+    WarehouseFixture& warehouse = SharedWarehouse(Engine::Sqlite);
+    if (!warehouse.Ready())
+        SKIP_FOR_MISSING_CAPABILITY(warehouse.Problem().toStdString());
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString runtime = work.filePath(QStringLiteral("runtime"));
+    const QString reports = work.filePath(QStringLiteral("reports"));
+    ASSERT_TRUE(QDir().mkpath(runtime) && QDir().mkpath(reports));
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0755), 0);
+    QProcessEnvironment environment = warehouse.Environment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+
+    struct Case {
+        const char* name;
+        QString alias;
+        int exitCode;
+        QByteArray errors;
+    };
+    const Case cases[] = {
+        {"good run", WarehouseFixture::Dsn(), 0, QByteArray()},
+        {"failed run", QStringLiteral("NoSuchSource"), 1, (QStringLiteral("tolvane: ") + NoConecto + u'\n').toUtf8()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRequest request;
+        request.alias = c.alias;
+        request.directorio = reports;
+        WriteRequest(work.path(), request);
+        ProgramRun program(environment, {QStringLiteral("/REQUEST=REQUEST.XML")}, work.path());
+        ASSERT_TRUE(program.Finish(60000)) << "the run never ended";
+        EXPECT_EQ(program.ExitCode(), c.exitCode);
+        EXPECT_EQ(program.Errors().toStdString(), c.errors.toStdString());
+    }
+    EXPECT_EQ(QDir(reports).entryList(QDir::Files).size(), 1);
 }
 
 } // namespace

@@ -7,10 +7,10 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <variant>
 
 // Readable failure messages for texts.
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -20,7 +20,10 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 class ClientFixture : public ::testing::Test {
 public:
-    using RegValue = std::variant<QString, int>;
+    // A registry value as a test writes it: an int is a DWORD, a text a string.
+    // (A std::variant of QString and int, copied into a test's parameters, makes
+    // g++ 12 warn of a QString it thinks may be uninitialised.)
+    using RegValue = QVariant;
 
 protected:
 
@@ -42,10 +45,10 @@ protected:
         TRegistry reg;
         ASSERT_TRUE(reg.OpenKey(QStringLiteral("Software\\Velmora\\Proxy"), true));
         for (const auto& [name, value] : values) {
-            if (std::holds_alternative<int>(value))
-                reg.WriteInteger(name, std::get<int>(value));
+            if (value.typeId() == QMetaType::Int)
+                reg.WriteInteger(name, value.toInt());
             else
-                reg.WriteString(name, std::get<QString>(value));
+                reg.WriteString(name, value.toString());
         }
     }
 

@@ -80,7 +80,7 @@ TEST_F(RegistryReliabilityTest, AWriteThatFailsPartWayLeavesTheHiveAsItWas)
     EXPECT_EQ(hiveBytes(), before);
     EXPECT_FALSE(reg.ValueExists(QStringLiteral("PASS")));
     EXPECT_EQ(reg.ReadString(QStringLiteral("HOST")), QStringLiteral("proxy.local"));
-    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 2) << "hive and lock file only";
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "hive and lock file only";
 }
 
 // Runs only as a child of ConcurrentProcessesKeepEveryValue, which names it.
@@ -154,14 +154,23 @@ TEST_F(RegistryReliabilityTest, AWriterKilledWhileWritingLeavesNoCopyOfTheHive)
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(SharedKey, true));
     reg.WriteString(QStringLiteral("PASS"), QStringLiteral("secret"));
-    // Names that only look like a temporary file of the hive, and must stay.
+    // Copies a person keeps beside the hive (a backup made with cp, or any name of
+    // the form temporary files once had), and names that only look like a
+    // temporary file of the hive: all must stay, as they were.
     QDir dir(dir_.path());
-    const QStringList others = {QStringLiteral("HKEY_CURRENT_USER.reg.12345"), QStringLiteral("HKEY_CURRENT_USER.reg.1234567"),
+    const QStringList others = {QStringLiteral("HKEY_CURRENT_USER.reg.backup"), QStringLiteral("HKEY_CURRENT_USER.reg.AbC123"),
+                                QStringLiteral("HKEY_CURRENT_USER.reg.12345"), QStringLiteral("HKEY_CURRENT_USER.reg.1234567"),
                                 QStringLiteral("HKEY_CURRENT_USER.reg.ab-_12"), QStringLiteral("HKEY_LOCAL_MACHINE.reg.AbC123"),
-                                QStringLiteral("HKEY_CURRENT_USER.AbC123"), QStringLiteral("xHKEY_CURRENT_USER.reg.AbC123")};
+                                QStringLiteral("HKEY_CURRENT_USER.AbC123"), QStringLiteral("xHKEY_CURRENT_USER.reg.AbC123"),
+                                QStringLiteral(".HKEY_CURRENT_USER.reg.AbC123"),
+                                QStringLiteral(".HKEY_CURRENT_USER.reg.tolvane-temp.12345"),
+                                QStringLiteral(".HKEY_CURRENT_USER.reg.tolvane-temp.AbC1234"),
+                                QStringLiteral(".HKEY_LOCAL_MACHINE.reg.tolvane-temp.AbC123")};
+    const QByteArray copy = hiveBytes();
     for (const QString& name : others) {
         QFile file(dir.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(copy), copy.size());
     }
     ASSERT_TRUE(dir.mkdir(QStringLiteral("HKEY_CURRENT_USER.reg.Dir123")));
     QStringList kept = others + QStringList{QStringLiteral("HKEY_CURRENT_USER.reg"), QStringLiteral("HKEY_CURRENT_USER.reg.lock"),
@@ -184,6 +193,11 @@ TEST_F(RegistryReliabilityTest, AWriterKilledWhileWritingLeavesNoCopyOfTheHive)
 
     reg.WriteString(QStringLiteral("after"), QStringLiteral("written"));
     EXPECT_EQ(entries().join(u' ').toStdString(), kept.join(u' ').toStdString());
+    for (const QString& name : others) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(file.readAll(), copy) << name.toStdString();
+    }
     EXPECT_EQ(reg.GetValueNames(), (QStringList{QStringLiteral("PASS"), QStringLiteral("after")}));
     EXPECT_EQ(reg.ReadString(QStringLiteral("PASS")), QStringLiteral("secret"));
 }
