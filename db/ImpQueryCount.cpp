@@ -24,6 +24,19 @@ int CountOf(TOdbcDataSet& counter, const QString& text)
     return counter.Fields()[0]->AsInteger();
 }
 
+// The engine behind the count's connection reads the comments of the text. A
+// connection that is not open fails the count with its own error.
+SqlOuterLevel::Engine EngineOf(TOdbcConnectionBase* connection)
+{
+    if (!connection || !connection->Connected())
+        return SqlOuterLevel::Engine::Other;
+    try {
+        return SqlOuterLevel::EngineNamed(connection->Handle().DbmsName());
+    } catch (const EDatabaseError&) {
+        return SqlOuterLevel::Engine::Other;
+    }
+}
+
 // The rows the query itself gives, read to the end (which also frees the
 // connection of its result).
 int RowsOf(TOdbcDataSet& counter, const QStringList& sql)
@@ -56,15 +69,21 @@ int TImpQuery::GetRecordCount()
 int TImpQuery::GetQueryCount()
 {
     TOdbcDataSet* counter = nullptr;
-    if (Tipo == BDSqlConn)
+    TOdbcConnectionBase* connection = nullptr;
+    if (Tipo == BDSqlConn) {
         counter = ConsSqlRecordCount.get();
-    if (Tipo == BDFireDac)
+        connection = ConsSqlRecordCount->SQLConnection();
+    }
+    if (Tipo == BDFireDac) {
         counter = ConsFDcRecordCount.get();
+        connection = ConsFDcRecordCount->Connection();
+    }
     if (!counter)
         return 0;
     const QStringList& sql = GetSql();
-    const QString text = SqlText::CountStatement(sql);
-    if (!SqlText::CountsOverDerivedTable(sql))
+    const SqlOuterLevel::Engine engine = EngineOf(connection);
+    const QString text = SqlText::CountStatement(sql, engine);
+    if (!SqlText::CountsOverDerivedTable(sql, engine))
         return CountOf(*counter, text);
     try {
         return CountOf(*counter, text);

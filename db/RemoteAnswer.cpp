@@ -46,19 +46,12 @@ void SetValue(TField& field, const IXMLNode& value)
     }
 }
 
-// Parses the answer into Xml. A text that is not XML leaves the table closed,
-// as loading it would have.
-void Parse(TXMLDocument& Xml, const QString& answer, TDataSet& table)
+void Parse(TXMLDocument& Xml, const QString& answer)
 {
     Xml.SetActive(false);
     Xml.XML().clear();
     Xml.XML().append(answer);
-    try {
-        Xml.SetActive(true);
-    } catch (...) {
-        table.SetActive(false);
-        throw;
-    }
+    Xml.SetActive(true);
 }
 
 // The service refuses a query as it refuses a sign-in: with a non-zero Error at
@@ -122,11 +115,12 @@ TFieldType Get_FieldTypeD(const QString& s)
 
 void AddData(TDataSet& table, const QString& answer, TXMLDocument& Xml)
 {
-    // A refusal is checked before the table is touched: it keeps what it had.
-    Parse(Xml, answer, table);
+    // The earlier rows go first, whatever the answer: after a text that is not
+    // XML or a refusal, nothing of them may pass for the new query's rows.
+    table.SetActive(false);
+    Parse(Xml, answer);
     const IXMLNode root = Xml.DocumentElement();
     RaiseWhenRefused(root, answer);
-    table.SetActive(false);
     table.FieldDefs().Clear();
     if (const IXMLNode fields = IXMLFind_Child_Node(root, QStringLiteral("Fields")))
         DefineColumns(table, fields);

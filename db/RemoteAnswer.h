@@ -13,11 +13,13 @@ namespace ImpQuery {
 TFieldType Get_FieldTypeD(const QString& s);
 
 // Replaces the columns and rows of table by those of the answer and leaves it
-// open on its first row. Xml is left holding the parsed answer. An answer that is
+// open on its first row. Xml is left holding the parsed answer. The table is
+// closed first, so its earlier rows are gone whatever follows. An answer that is
 // not well-formed XML raises EXMLDocError; two columns of one name raise
 // EDatabaseError; so does a value for a column the answer does not define. An
 // answer whose root holds a non-zero Error is the service's refusal: it raises
-// EDatabaseError with the answer's Message and leaves table as it was.
+// EDatabaseError with the answer's Message. After a text that is not XML, or a
+// refusal, the table is closed and keeps its earlier column definitions.
 void AddData(TDataSet& table, const QString& answer, TXMLDocument& Xml);
 // The same in the query object's order of arguments: answer text first.
 void AddData(const QString& S, TDataSet& Data, TXMLDocument& Xml);

@@ -76,12 +76,45 @@ bool IsOffset(const QString& text, const QList<SqlOuterLevel::Word>& words, qsiz
         && (text.at(after).isDigit() || QStringLiteral("?:@$(").contains(text.at(after)));
 }
 
+// A call followed by OVER (after its FILTER clause, where it has one) is a
+// window function: it gives a value on every row and folds none.
+bool IsWindowed(const QList<SqlOuterLevel::Word>& words, qsizetype i)
+{
+    QString next = WordAfter(words, i);
+    if (next == u"FILTER")
+        next = WordAfter(words, i + 1);
+    return next == u"OVER";
+}
+
+// Whether the outer select list (from the first SELECT to the FROM after it)
+// calls an aggregate function: without GROUP BY its rows fold into one.
+bool SelectListCallsAggregate(const QList<SqlOuterLevel::Word>& words)
+{
+    static const QStringList aggregates = {
+        "AVG", "COUNT", "MAX", "MIN", "SUM", "TOTAL", "GROUP_CONCAT", "STRING_AGG", "LISTAGG", "ARRAY_AGG",
+        "JSON_ARRAYAGG", "JSON_OBJECTAGG", "JSON_GROUP_ARRAY", "JSON_GROUP_OBJECT", "BIT_AND", "BIT_OR",
+        "BIT_XOR", "STD", "STDDEV", "STDDEV_POP", "STDDEV_SAMP", "VARIANCE", "VAR_POP", "VAR_SAMP", "EVERY",
+    };
+    qsizetype i = 0;
+    while (i < words.size() && words.at(i).upper != u"SELECT")
+        ++i;
+    for (++i; i < words.size() && words.at(i).upper != u"FROM"; ++i) {
+        if (words.at(i).call && aggregates.contains(words.at(i).upper) && !IsWindowed(words, i))
+            return true;
+    }
+    return false;
+}
+
 // Whether the statement as a whole gives fewer rows than its FROM and WHERE
-// select, or more: rows folded (DISTINCT, GROUP BY, HAVING), limited (LIMIT,
-// TOP, OFFSET, FETCH FIRST or NEXT) or joined with another query's.
+// select, or more: rows folded (DISTINCT, GROUP BY, HAVING, an aggregate),
+// limited (LIMIT, TOP, OFFSET, FETCH FIRST or NEXT) or joined with another
+// query's.
 bool FoldsOrLimitsRows(const QString& text, const QList<SqlOuterLevel::Word>& words)
 {
-    static const QStringList alone = {"DISTINCT", "HAVING", "LIMIT", "UNION", "INTERSECT", "EXCEPT", "MINUS"};
+    static const QStringList alone = {"DISTINCT", "DISTINCTROW", "HAVING", "LIMIT", "UNION", "INTERSECT",
+                                      "EXCEPT", "MINUS"};
+    if (SelectListCallsAggregate(words))
+        return true;
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QString& word = words.at(i).upper;
         const QString next = WordAfter(words, i);
@@ -115,17 +148,34 @@ qsizetype FinalOrderBy(const QString& text, const QList<SqlOuterLevel::Word>& wo
 // "select count(*) from (<text>) t": no AS before the name, which Oracle
 // refuses, no final ORDER BY, which SQL Server refuses in a derived table
 // without TOP, and no ";" that ends the statement.
-QString DerivedCount(const QString& text, const QList<SqlOuterLevel::Word>& words)
+QString DerivedCount(const QString& text, const QList<SqlOuterLevel::Word>& words, SqlOuterLevel::Engine engine)
 {
     QString inner = text.left(FinalOrderBy(text, words));
-    const QList<qsizetype> semicolons = SqlOuterLevel::FinalSemicolons(inner);
+    const QList<qsizetype> semicolons = SqlOuterLevel::FinalSemicolons(inner, engine);
     for (qsizetype i = semicolons.size() - 1; i >= 0; --i)
         inner.remove(semicolons.at(i), 1);
     while (!inner.isEmpty() && inner.back() <= u' ')
         inner.chop(1);
-    if (SqlOuterLevel::EndsInLineComment(inner))
+    if (SqlOuterLevel::EndsInLineComment(inner, engine))
         inner += QStringLiteral("\r\n");
     return QStringLiteral("select count(*) from (") + inner + QStringLiteral(") t");
+}
+
+// "select count(*) " and the text from its first " FROM " on, its lines joined
+// into one (a CR becomes a blank, an LF goes), cut before the word ORDER. The
+// comments are gone already, so none of them can swallow the lines after it,
+// nor hold the FROM or the ORDER that is taken.
+QString JoinedCount(QString text)
+{
+    text.replace(u'\r', u' ');
+    text.remove(u'\n');
+
+    const qsizetype from = TextRules::UpperAscii(text).indexOf(QLatin1String(" FROM "));
+    QString count = QStringLiteral("select count(*) ") + (from >= 0 ? text.mid(from) : text);
+    const qsizetype order = OrderWord(TextRules::UpperAscii(count));
+    if (order >= 0)
+        count.truncate(order);
+    return count;
 }
 
 QString ParameterName(const QString& line)
@@ -183,28 +233,19 @@ QString ChangedTable(const QString& consulta)
     return QString();
 }
 
-QString CountStatement(const QStringList& sql)
-{
-    QString text = Strings::Text(sql);
-    const QList<SqlOuterLevel::Word> words = SqlOuterLevel::Words(text);
-    if (FoldsOrLimitsRows(text, words))
-        return DerivedCount(text, words);
-
-    text.replace(u'\r', u' ');
-    text.remove(u'\n');
-
-    const qsizetype from = TextRules::UpperAscii(text).indexOf(QLatin1String(" FROM "));
-    QString count = QStringLiteral("select count(*) ") + (from >= 0 ? text.mid(from) : text);
-    const qsizetype order = OrderWord(TextRules::UpperAscii(count));
-    if (order >= 0)
-        count.truncate(order);
-    return count;
-}
-
-bool CountsOverDerivedTable(const QStringList& sql)
+QString CountStatement(const QStringList& sql, SqlOuterLevel::Engine engine)
 {
     const QString text = Strings::Text(sql);
-    return FoldsOrLimitsRows(text, SqlOuterLevel::Words(text));
+    const QList<SqlOuterLevel::Word> words = SqlOuterLevel::Words(text, engine);
+    if (FoldsOrLimitsRows(text, words))
+        return DerivedCount(text, words, engine);
+    return JoinedCount(SqlOuterLevel::WithoutComments(text, engine));
+}
+
+bool CountsOverDerivedTable(const QStringList& sql, SqlOuterLevel::Engine engine)
+{
+    const QString text = Strings::Text(sql);
+    return FoldsOrLimitsRows(text, SqlOuterLevel::Words(text, engine));
 }
 
 void SubstituteParameters(const QStringList& parameters, QStringList& sql)

@@ -55,7 +55,12 @@ protected:
             for (; !q.GetEof(); q.Next())
                 ++rows;
             Open(q, sql);
-            EXPECT_EQ(q.GetRecordCount(), rows) << sql.join(u'|').toStdString();
+            const std::string label = sql.join(u'|').toStdString();
+            try {
+                EXPECT_EQ(q.GetRecordCount(), rows) << label;
+            } catch (const EDatabaseError& e) {
+                ADD_FAILURE() << label << ": " << e.what();
+            }
         }
     }
 };
@@ -114,6 +119,53 @@ TEST_P(RecordCountTest, CountsOfQueriesThatFoldOrLimitTheirRows)
         {"select id from moves where grp in (select grp from moves group by grp having count(*) > 2)"},
         {"select id from moves where grp = 1"},
     };
+    ExpectCountsOfTheirRows(queries);
+}
+
+// An aggregate in the select list gives one row, and a comment ends where the
+// engine ends it: neither the line break after a comment nor its words change
+// which rows are counted. Each engine reads its own comments: MariaDB takes "#"
+// always and "--" only before a blank or a control character, and runs what
+// stands in "/*! */"; SQLite knows no "#" comment and ends every "--" at the
+// end of the line.
+TEST_P(RecordCountTest, CountsOfAggregatesAndCommentedQueries)
+{
+    if (!CountsByQuery())
+        GTEST_SKIP() << "counted from the rows the query holds";
+    MakeMoves();
+    QList<QStringList> queries = {
+        {"select count(*) from moves"},
+        {"select max(id) from moves where id > 100"},
+        {"select count(distinct grp) from moves"},
+        {"select Sum(id), avg(id)", "from moves", "where grp = 1"},
+        {"select id, count(*) over (partition by grp) from moves"},
+        {"select id from moves where id = (select max(id) from moves)"},
+        {"select id", "from moves -- every row", "where id > 4"},
+        {"select id -- taken from moves", "from moves where id > 4"},
+        {"select id from moves -- in order of id", "where id > 4", "order by id"},
+        {"select id /* of the moves", "from every group */ from moves", "where id > 4"},
+        {"select count(*) -- how many", "from moves"},
+    };
+    if (GetParam().engine == Engine::MariaDb) {
+        queries += QList<QStringList>{
+            {"select id from moves # every row", "where id > 4"},
+            {"select grp from moves #don't", "group by grp"},
+            {"select grp from moves #group by grp"},
+            {"select grp--1 as g from moves group by grp"},
+            {"select id from moves where id > 4--1", "-- every row"},
+            {"select /*! distinct */ grp from moves"},
+            {"select grp from moves /*!50100 group by grp */"},
+            {"select /*M!100100 distinct */ grp from moves"},
+            {"select distinctrow grp from moves"},
+        };
+    }
+    if (GetParam().engine == Engine::Sqlite) {
+        queries += QList<QStringList>{
+            {"select id from moves --every row", "where id > 4"},
+            {"select grp from moves --group by grp"},
+            {"select min (id) from moves"},
+        };
+    }
     ExpectCountsOfTheirRows(queries);
 }
 

@@ -245,8 +245,10 @@ TEST_F(RemoteAnswerTest, AnswersThatAreNotXmlRaiseAndLeaveTheTableClosed)
 }
 
 // The service refuses a query with a non-zero Error at the root of its answer,
-// as it refuses a sign-in; such an answer is no empty result.
-TEST_F(RemoteAnswerTest, RefusalsRaiseWithTheirMessageAndKeepTheTable)
+// as it refuses a sign-in; such an answer is no empty result. The table is
+// closed first, as for any answer, so the earlier rows cannot be taken for the
+// refused query's; its columns stay defined, as after an answer that is not XML.
+TEST_F(RemoteAnswerTest, RefusalsRaiseWithTheirMessageAndCloseTheTable)
 {
     const QString longAnswer = "<Answer><Error>7</Error><Detalle>" + QString(300, u'x') + "</Detalle></Answer>";
     const struct {
@@ -278,10 +280,9 @@ TEST_F(RemoteAnswerTest, RefusalsRaiseWithTheirMessageAndKeepTheTable)
         } catch (const EDatabaseError& e) {
             EXPECT_EQ(e.Message(), c.message) << label;
         }
-        ASSERT_TRUE(table.Active()) << label;
-        EXPECT_EQ(Names(), QStringList{"a"}) << label;
-        EXPECT_EQ(table.RecordCount(), 2) << label;
-        EXPECT_EQ(table.FieldByName("a")->AsString(), "2") << label << ": still on its row";
+        EXPECT_FALSE(table.Active()) << label;
+        EXPECT_EQ(table.RecordCount(), 0) << label;
+        EXPECT_EQ(table.FieldDefs().Count(), 1) << label << ": the earlier definitions stay";
     }
 }
 

@@ -124,6 +124,29 @@ TEST_F(RemoteKindTest, AQueryTheServiceRefusesRaisesItsMessage)
     EXPECT_EQ(q.FieldByName(QStringLiteral("a"))->AsInteger(), 5);
 }
 
+// Opened again on a new text without closing first: when the service refuses
+// it, nothing of the earlier answer may be read as the new query's rows.
+TEST_F(RemoteKindTest, ARefusalLeavesNoRowsOfTheAnswerBefore)
+{
+    ASSERT_TRUE(connection.Connect(Remote(), QString()));
+    TImpQuery q(&connection, true);
+    Exec(q, QStringLiteral("create table t (a integer)"));
+    Exec(q, QStringLiteral("insert into t values (5)"));
+    Exec(q, QStringLiteral("insert into t values (6)"));
+    q.GetSql() = QStringList{QStringLiteral("select a from t")};
+    q.SetActive(true);
+    ASSERT_EQ(q.GetRecordCount(), 2);
+
+    q.GetSql() = QStringList{QStringLiteral("select a from nowhere")};
+    EXPECT_THROW(q.SetActive(true), EDatabaseError);
+    EXPECT_EQ(service->Requests().last().value(QStringLiteral("decoded_query")).toString(),
+              QStringLiteral("select a from nowhere\r\n"));
+    EXPECT_FALSE(q.GetActive());
+    EXPECT_EQ(q.GetRecordCount(), 0);
+    EXPECT_TRUE(q.GetEof());
+    EXPECT_THROW(q.FieldByName(QStringLiteral("a"))->AsInteger(), EDatabaseError);
+}
+
 TEST_F(RemoteKindTest, QueriesShareTheConnectionsQueryList)
 {
     ASSERT_TRUE(connection.Connect(Remote(), QString()));

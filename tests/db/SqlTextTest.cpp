@@ -1,6 +1,8 @@
 #include "db/EngineKind.h"
 #include "db/SqlText.h"
 
+#include "tests/support/QStringPrinter.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,7 +56,7 @@ TEST(SqlTextTest, CountStatementOfSelects)
         {{"select a\nb from t"}, "select count(*)  from t "},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SqlText::CountStatement(c.sql), QString::fromUtf8(c.count)) << c.sql.join('|').toStdString();
+        EXPECT_EQ(SqlText::CountStatement(c.sql, SqlOuterLevel::Engine::Other), QString::fromUtf8(c.count)) << c.sql.join('|').toStdString();
 }
 
 // A query whose outer level folds or limits its rows (DISTINCT, GROUP BY, HAVING,
@@ -90,7 +92,7 @@ TEST(SqlTextTest, CountStatementOverADerivedTable)
         // "#" begins a comment to the end of its line, as "--" does, but not a
         // temporary table's name.
         {{"select distinct x from a # note"}, "select count(*) from (select distinct x from a # note\r\n) t"},
-        {{"select x from a # group by x", "where y = 1"}, "select count(*)  from a # group by x where y = 1 "},
+        {{"select x from a # group by x", "where y = 1"}, "select count(*)  from a  where y = 1 "},
         {{"select distinct x from #work"}, "select count(*) from (select distinct x from #work) t"},
         {{"select x from ##work group by x"}, "select count(*) from (select x from ##work group by x) t"},
         // What follows the statement's last ";" is only comments and blanks.
@@ -98,15 +100,16 @@ TEST(SqlTextTest, CountStatementOverADerivedTable)
         {{"select distinct a from t ; ;", "/* end */"}, "select count(*) from (select distinct a from t  \r\n/* end */) t"},
         {{"select distinct a from t -- first rows", "where b = 1 -- only these"},
          "select count(*) from (select distinct a from t -- first rows\r\nwhere b = 1 -- only these\r\n) t"},
+        // An aggregate in the select list folds the rows into one.
+        {{"select count(distinct a) from t"}, "select count(*) from (select count(distinct a) from t) t"},
         // Not the outer level: the count text stays as it was.
-        {{"select count(distinct a) from t"}, "select count(*)  from t "},
         {{"select a from t where b in (select b from u group by b)"},
          "select count(*)  from t where b in (select b from u group by b) "},
         {{"select a from t where b = 'x union y' and c = \"limit\""},
          "select count(*)  from t where b = 'x union y' and c = \"limit\" "},
         {{"select a from t where b = 'it''s distinct'"}, "select count(*)  from t where b = 'it''s distinct' "},
         {{"select a /* distinct */ from t"}, "select count(*)  from t "},
-        {{"select a from t -- distinct", "where b = 1 -- limit"}, "select count(*)  from t -- distinct where b = 1 -- limit "},
+        {{"select a from t -- distinct", "where b = 1 -- limit"}, "select count(*)  from t  where b = 1  "},
         {{"select grouped, limits from t where distinctive = 1"},
          "select count(*)  from t where distinctive = 1 "},
         {{"select offset, top from t where offset > 2 order by offset"}, "select count(*)  from t where offset > 2 "},
@@ -117,7 +120,65 @@ TEST(SqlTextTest, CountStatementOverADerivedTable)
          "select count(*)  from t where p = 'C:\\' and q = 'distinct' "},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SqlText::CountStatement(c.sql), QString::fromUtf8(c.count)) << c.sql.join('|').toStdString();
+        EXPECT_EQ(SqlText::CountStatement(c.sql, SqlOuterLevel::Engine::Other), QString::fromUtf8(c.count)) << c.sql.join('|').toStdString();
+}
+
+// Each engine reads its comments by its own rules; a comment is left out of a
+// count text whose lines are joined, so it hides no line after it and lends it
+// no FROM or ORDER. An aggregate call in the select list (not a window
+// function, not one in a subquery) folds the rows into one.
+TEST(SqlTextTest, CountStatementByTheEnginesRules)
+{
+    using SqlOuterLevel::Engine;
+    const struct {
+        Engine engine;
+        QStringList sql;
+        const char* count;
+    } cases[] = {
+        {Engine::MariaDb, {"select a from t #don't", "group by a"},
+         "select count(*) from (select a from t #don't\r\ngroup by a) t"},
+        {Engine::Other, {"select a from t #don't", "group by a"}, "select count(*)  from t #don't group by a "},
+        {Engine::MariaDb, {"select a--1 from t group by a"}, "select count(*) from (select a--1 from t group by a) t"},
+        {Engine::MariaDb, {"select a from t --x", "where b = 1"}, "select count(*)  from t --x where b = 1 "},
+        {Engine::Sqlite, {"select a from t --x", "where b = 1"}, "select count(*)  from t  where b = 1 "},
+        {Engine::MariaDb, {"select a from t --\tx", "where b = 1"}, "select count(*)  from t  where b = 1 "},
+        {Engine::Sqlite, {"select a from t # group by a"}, "select count(*) from (select a from t # group by a) t"},
+        {Engine::Other, {"select a from t # group by a"}, "select count(*)  from t  "},
+        {Engine::MariaDb, {"select /*! distinct */ a from t"}, "select count(*) from (select /*! distinct */ a from t) t"},
+        {Engine::Other, {"select /*! distinct */ a from t"}, "select count(*)  from t "},
+        {Engine::MariaDb, {"select /*M!100100 distinct */ a from t"},
+         "select count(*) from (select /*M!100100 distinct */ a from t) t"},
+        {Engine::MariaDb, {"select a from t /*!50100 where b = 1 */"}, "select count(*)  from t /*!50100 where b = 1 */ "},
+        {Engine::MariaDb, {"select a from t /*!50708 group by a */"}, "select count(*)  from t   "},
+        {Engine::MariaDb, {"select distinctrow a from t"}, "select count(*) from (select distinctrow a from t) t"},
+        {Engine::Other, {"select max(a) from t where a > 100"}, "select count(*) from (select max(a) from t where a > 100) t"},
+        {Engine::Other, {"select Sum (a), b", "from t"}, "select count(*) from (select Sum (a), b\r\nfrom t) t"},
+        {Engine::Other, {"select a, count(*) over (partition by b) from t"}, "select count(*)  from t "},
+        {Engine::Other, {"select sum(a) filter (where b > 1) over () from t"}, "select count(*)  from t "},
+        {Engine::Other, {"select a from t where b = (select max(b) from t)"},
+         "select count(*)  from t where b = (select max(b) from t) "},
+        {Engine::Other, {"select max, count from t"}, "select count(*)  from t "},
+        {Engine::Other, {"select a -- taken from u", "from t"}, "select count(*)  from t "},
+        {Engine::Other, {"select a from t -- in order", "where b = 1"}, "select count(*)  from t  where b = 1 "},
+        {Engine::Other, {"select a /* from u", "order by */ from t", "where b = 1"}, "select count(*)  from t where b = 1 "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SqlText::CountStatement(c.sql, c.engine), QString::fromUtf8(c.count))
+            << int(c.engine) << ": " << c.sql.join('|').toStdString();
+}
+
+TEST(SqlTextTest, EngineOfTheDatabaseSystemsName)
+{
+    using SqlOuterLevel::Engine;
+    const struct {
+        const char* name;
+        Engine engine;
+    } cases[] = {
+        {"MariaDB", Engine::MariaDb}, {"MySQL", Engine::MariaDb},    {"SQLite", Engine::Sqlite},
+        {"sqlite", Engine::Sqlite},   {"Microsoft SQL Server", Engine::Other}, {"", Engine::Other},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SqlOuterLevel::EngineNamed(QString::fromLatin1(c.name)), c.engine) << c.name;
 }
 
 TEST(SqlTextTest, ParametersReplacePlaceholders)

@@ -55,7 +55,7 @@ TEST(StatementWordsTest, CountTextIsCutOnlyAtTheWordOrder)
         {{"select * from t order\tby a"}, "select count(*)  from t order\tby a "},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SqlText::CountStatement(c.sql), QString::fromUtf8(c.count)) << c.sql.join('|').toStdString();
+        EXPECT_EQ(SqlText::CountStatement(c.sql, SqlOuterLevel::Engine::Other), QString::fromUtf8(c.count)) << c.sql.join('|').toStdString();
 }
 
 } // namespace
