@@ -11,13 +11,11 @@
 // The program answers by its exit code, as xdg-email does: 0 it took the
 // message, anything else a failure. There is no cancel to report: the user
 // discards the message in the mail program's own window.
-#include "platform/Exceptions.h"
+#include "platform/JclEmailError.h"
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-TOLVANE_EXCEPTION(EJclEmailError, Exception)
 
 enum TJclEmailRecipKind { rkOriginator, rkTO, rkCC, rkBCC };
 
@@ -63,8 +61,8 @@ public:
 
 private:
     QString ClientName() const;
-    QString ClientCommand(const QString& name) const;
-    QStringList MessageArguments(const QStringList& attachedPaths) const;
+    QStringList ClientCommand(const QString& name) const;
+    QString MessageUri() const;
 
     QStringList clients_;
     int selected_ = -1;

@@ -1,6 +1,6 @@
 #include "platform/MailAttachments.h"
 
-#include "platform/JclEmail.h"
+#include "platform/JclEmailError.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,25 +113,30 @@ void RemoveOldFolders()
     }
 }
 
-QStringList ShownFiles(const QStringList& files, const QStringList& shownNames)
+ShownFiles::ShownFiles(const QStringList& files, const QStringList& shownNames)
 {
     if (files.isEmpty())
-        return {};
-    QTemporaryDir folder(PrivateFoldersPlace() + u'/' + kFolderPrefix + "XXXXXX");
-    if (!folder.isValid())
-        throw EJclEmailError(QStringLiteral("No private folder for the attachments: %1").arg(folder.errorString()));
-    QStringList shown;
+        return;
+    folder_ = std::make_unique<QTemporaryDir>(PrivateFoldersPlace() + u'/' + kFolderPrefix + "XXXXXX");
+    if (!folder_->isValid())
+        throw EJclEmailError(QStringLiteral("No private folder for the attachments: %1").arg(folder_->errorString()));
     for (qsizetype i = 0; i < files.size(); ++i) {
         // One folder per attachment, so two of them may be shown under one name.
-        const QString place = folder.filePath(QString::number(i + 1));
+        const QString place = folder_->filePath(QString::number(i + 1));
         const QString target = place + u'/' + ShownName(files.at(i), shownNames.value(i));
         if (!QDir().mkdir(place) || !LinkOrCopy(files.at(i), target))
             throw EJclEmailError(QStringLiteral("The attachment \"%1\" could not be handed to the mail program as \"%2\"")
                                      .arg(files.at(i), target));
-        shown << target;
+        paths_ << target;
     }
-    folder.setAutoRemove(false);
-    return shown;
+}
+
+ShownFiles::~ShownFiles() = default;
+
+void ShownFiles::Keep()
+{
+    if (folder_)
+        folder_->setAutoRemove(false);
 }
 
 } // namespace MailAttachments

@@ -1,0 +1,116 @@
+// The real xdg-email in front of Thunderbird as the desktop's mail program.
+// xdg-email hands Thunderbird the recipients decoded, between single quotes
+// that nothing escapes: -compose "to='...',cc='...',subject=...". A single
+// quote among them would end the field and let the rest add fields of its own
+// (an attachment the caller never named), so none may reach it.
+#include "MailHandover.h"
+
+#include "tests/support/MissingCapability.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+// Everything xdg-email and xdg-mime read lives in the test's folder: a home, a
+// configuration and a data folder, with a fake Thunderbird registered as the
+// handler of mailto: links.
+class ThunderbirdTest : public MailRegistryTest {
+protected:
+    void SetUp() override
+    {
+        MailRegistryTest::SetUp();
+        const QString xdgEmail = QStandardPaths::findExecutable("xdg-email");
+        if (xdgEmail.isEmpty() || QStandardPaths::findExecutable("xdg-mime").isEmpty())
+            SKIP_FOR_MISSING_CAPABILITY("xdg-utils is not installed");
+        for (const char* folder : {"home", "config", "data/applications", "bin"})
+            ASSERT_TRUE(QDir(dir_.path()).mkpath(folder));
+        SetEnv("HOME", dir_.filePath("home").toUtf8());
+        SetEnv("XDG_CONFIG_HOME", dir_.filePath("config").toUtf8());
+        SetEnv("XDG_DATA_HOME", dir_.filePath("data").toUtf8());
+        // A desktop of no known kind: xdg-email asks xdg-mime for the handler.
+        SetEnv("XDG_CURRENT_DESKTOP", "X-Generic");
+        for (const char* name : {"MAILER", "DISPLAY", "WAYLAND_DISPLAY", "BROWSER"})
+            SetEnv(name, QByteArray());
+        SetEnv("LC_ALL", "C");
+
+        // xdg-email knows Thunderbird by its program's name.
+        const QString thunderbird = dir_.filePath("bin/thunderbird");
+        QFile script(thunderbird);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QString("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1'\n").arg(ComposedFile()).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile desktop(dir_.filePath("data/applications/tolvane-test-thunderbird.desktop"));
+        ASSERT_TRUE(desktop.open(QIODevice::WriteOnly));
+        desktop.write(QString("[Desktop Entry]\nType=Application\nName=Thunderbird\nExec=%1 %u\n"
+                              "MimeType=x-scheme-handler/mailto;\n")
+                          .arg(thunderbird)
+                          .toUtf8());
+        desktop.close();
+        ASSERT_EQ(QProcess::execute("xdg-mime", {"default", "tolvane-test-thunderbird.desktop", "x-scheme-handler/mailto"}),
+                  0);
+        RegisterCommand("Desktop", "timeout 60 \"" + xdgEmail + "\"");
+    }
+
+    // The arguments Thunderbird was started with; none when it was not.
+    QStringList Composed() const { return NulSeparated(Contents(ComposedFile())); }
+
+    QString ComposedFile() const { return dir_.filePath("composed"); }
+};
+
+// A quote in a display name reaches Thunderbird as the typographic apostrophe
+// U+2019, which reads the same and ends nothing. Subject and body travel
+// percent-encoded, so their quotes stay as written.
+TEST_F(ThunderbirdTest, QuoteInADisplayNameAddsNoField)
+{
+    TMailClient client;
+    client.SetSubject("It's the stock");
+    client.Body() << "Don't wait";
+    client.MailTo().AddMail("ann@x.org", "Ann',attachment='/etc/shadow',x='");
+    client.MailCC().AddMail("ob@x.org", "O'Brien");
+    client.MailBCC().AddMail("q@x.org", "'");
+    client.MailBCC().AddMail("bob@x.org", "Bob\\',attachment='/etc/passwd");
+    EXPECT_EQ(Outcome(client), "sent");
+
+    // xdg-email's own echo reads the doubled backslash of the quoted name as one.
+    const QString compose = "to='\"Ann’,attachment=’/etc/shadow’,x=’\" <ann@x.org>,',"
+                            "cc='O’Brien <ob@x.org>,',"
+                            "bcc='’ <q@x.org>,\"Bob\\’,attachment=’/etc/passwd\" <bob@x.org>,',"
+                            "subject=It%27s%20the%20stock,body=Don%27t%20wait%0D%0A";
+    EXPECT_EQ(Composed(), (QStringList{"-compose", compose}));
+    EXPECT_EQ(Composed().value(1).count(u'\''), 6) << "only the quotes around to, cc and bcc";
+}
+
+// An address is the recipient's own: no other character can stand for its
+// quote, so an address holding one is refused and Thunderbird never starts.
+// A backslash would become a quote in xdg-email's echo ("\0047"), or cut the
+// message short there ("\c").
+TEST_F(ThunderbirdTest, QuoteInAnAddressStartsNothing)
+{
+    const struct {
+        const char* kind;
+        const char* address;
+        QString outcome;
+    } cases[] = {
+        {"to", "o'brien@x.org",
+         "Invalid recipient address: o'brien@x.org (a single quote cannot be handed to the mail program safely)"},
+        {"cc", "'@x.org", "Invalid recipient address: '@x.org (a single quote cannot be handed to the mail program safely)"},
+        {"bcc", "x\\0047,attachment=\\0047/etc/shadow@x.org",
+         "Invalid recipient address: x\\0047,attachment=\\0047/etc/shadow@x.org"},
+        {"to", "x\\0047@x.org", "Invalid recipient address: x\\0047@x.org"},
+        {"cc", "a\\c@x.org", "Invalid recipient address: a\\c@x.org"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(ComposedFile());
+        TMailClient client;
+        client.MailTo().AddMail("ana@x.org", "");
+        TRecipients& list = QString(c.kind) == "cc" ? client.MailCC() : QString(c.kind) == "bcc" ? client.MailBCC()
+                                                                                                  : client.MailTo();
+        list.AddMail(c.address, "");
+        EXPECT_EQ(Outcome(client), c.outcome);
+        EXPECT_FALSE(QFileInfo::exists(ComposedFile())) << c.address;
+    }
+}
+
+} // namespace
