@@ -20,11 +20,20 @@ namespace {
 
 // "/" cannot stand in a file name, and xdg-email passes the path through the
 // shell's echo, which reads "\" as an escape and a line break as two lines.
+// For Thunderbird it joins the paths with commas between single quotes that it
+// does not escape: a quote would end that field and let the rest of the name
+// add fields of its own, and a comma would part one path into two. Both are
+// shown as marks that read the same.
 QString SafeFileName(QString name)
 {
-    for (QChar& c : name)
+    for (QChar& c : name) {
         if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f)
             c = u'_';
+        else if (c == u'\'')
+            c = u'\u2019';
+        else if (c == u',')
+            c = u'\u201a';
+    }
     return name;
 }
 

@@ -113,4 +113,29 @@ TEST_F(ThunderbirdTest, QuoteInAnAddressStartsNothing)
     }
 }
 
+// xdg-email hands Thunderbird the attached paths the same way, joined by
+// commas, so the name an attachment is shown under holds neither: a quote is
+// shown as U+2019, a comma as U+201A.
+TEST_F(ThunderbirdTest, AttachmentNameAddsNoFieldAndNoFile)
+{
+    const QString file = dir_.filePath("stock.csv");
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    TMailClient client;
+    client.MailTo().AddMail("ann@x.org", "");
+    client.AttachmentFiles().AddAttachment(file, "a',to='evil@y.org',x='.csv");
+    client.AttachmentFiles().AddAttachment(file, "Stock, May.csv");
+    EXPECT_EQ(Outcome(client), "sent");
+
+    const QStringList composed = Composed();
+    ASSERT_EQ(composed.size(), 2);
+    const QString prefix = "to='ann@x.org,',attachment='";
+    ASSERT_TRUE(composed[1].startsWith(prefix) && composed[1].endsWith('\'')) << composed[1].toStdString();
+    const QStringList attached = composed[1].mid(prefix.size()).chopped(1).split(',');
+    ASSERT_EQ(attached.size(), 2) << composed[1].toStdString();
+    EXPECT_EQ(QFileInfo(attached[0]).fileName(), QString("a’‚to=’evil@y.org’‚x=’.csv"));
+    EXPECT_EQ(QFileInfo(attached[1]).fileName(), QString("Stock‚ May.csv"));
+    for (const QString& path : attached)
+        EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+}
+
 } // namespace
