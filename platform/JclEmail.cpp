@@ -79,6 +79,36 @@ void CheckAddress(const QString& address)
                 .arg(address));
 }
 
+void CheckFitsInOneArgument(const QString& uri)
+{
+    if (uri.size() > LongestArgument()) // ASCII: one byte a character
+        throw EJclEmailError(QString("The message is too long for the mail program's command line: as a mailto: URI "
+                                     "it takes %1 bytes, and one argument holds at most %2")
+                                 .arg(uri.size())
+                                 .arg(LongestArgument()));
+}
+
+// The program may run until the user closes its compose window, as a Simple
+// MAPI dialog would; an empty input keeps one that reads it from waiting for
+// the caller. Raises unless it ends with exit code 0.
+void RunToItsEnd(const QString& name, const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    // The program blocks its stop signals in every thread; the mail program
+    // must not inherit that, or nothing could stop it.
+    process.setChildProcessModifier(TerminationSignals::RestoreMaskInChild);
+    process.start(program, arguments);
+    if (!process.waitForStarted(-1))
+        throw EJclEmailError(QString("The mail program \"%1\" could not be started: %2").arg(name, process.errorString()));
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit)
+        throw EJclEmailError(QString("The mail program \"%1\" ended abnormally").arg(name));
+    if (process.exitCode() != 0)
+        throw EJclEmailError(FailureText(name, process.exitCode()));
+}
+
 } // namespace
 
 int TJclEmailRecips::Add(const QByteArray& address, const QByteArray& name, TJclEmailRecipKind kind,
@@ -163,11 +193,7 @@ bool TJclEmail::Send(bool /*showDialog*/)
         if (!QFileInfo(file).isFile())
             throw EJclEmailError(QString("Attachment not found: %1").arg(file));
     const QString uri = MessageUri();
-    if (uri.size() > LongestArgument())
-        throw EJclEmailError(QString("The message is too long for the mail program's command line: as a mailto: URI "
-                                     "it takes %1 bytes, and one argument holds at most %2")
-                                 .arg(uri.size())
-                                 .arg(LongestArgument()));
+    CheckFitsInOneArgument(uri);
     const QString name = ClientName();
     QStringList arguments = ClientCommand(name);
     const QString program = arguments.takeFirst();
@@ -183,26 +209,9 @@ bool TJclEmail::Send(bool /*showDialog*/)
     arguments << "--utf8";
     for (const QString& path : attached.Paths())
         arguments << "--attach" << path;
-    arguments << uri;
-
-    // The program may run until the user closes its compose window, as a
-    // Simple MAPI dialog would; an empty input keeps one that reads it from
-    // waiting for the caller.
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.setStandardInputFile(QProcess::nullDevice());
-    // The program blocks its stop signals in every thread; the mail program
-    // must not inherit that, or nothing could stop it.
-    process.setChildProcessModifier(TerminationSignals::RestoreMaskInChild);
-    process.start(program, arguments);
-    if (!process.waitForStarted(-1))
-        throw EJclEmailError(QString("The mail program \"%1\" could not be started: %2").arg(name, process.errorString()));
-    process.waitForFinished(-1);
-    // A program that failed did not take the message: its attachments go now.
-    if (process.exitStatus() != QProcess::NormalExit)
-        throw EJclEmailError(QString("The mail program \"%1\" ended abnormally").arg(name));
-    if (process.exitCode() != 0)
-        throw EJclEmailError(FailureText(name, process.exitCode()));
+    RunToItsEnd(name, program, arguments << uri);
+    // Only a program that took the message keeps the files; when it failed,
+    // they went with `attached`.
     attached.Keep();
     return true;
 }

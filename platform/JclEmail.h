@@ -6,11 +6,13 @@
 // message to the desktop's mail program), with an empty input:
 //   --utf8 --attach FILE ... mailto:?to=A&cc=A&bcc=A&subject=S&body=B
 // Everything of the message but the attached files travels percent-encoded in
-// the one mailto: URI, so nothing of it can be taken for an option; the files
-// are links in a private folder, named as they are to be shown.
+// the one mailto: URI, so nothing of it can be taken for an option, and a
+// message whose URI does not fit in one argument is refused; the files are
+// links in a private folder, named as they are to be shown.
 // The program answers by its exit code, as xdg-email does: 0 it took the
-// message, anything else a failure. There is no cancel to report: the user
-// discards the message in the mail program's own window.
+// message (its files stay for it), anything else a failure (its files go).
+// There is no cancel to report: the user discards the message in the mail
+// program's own window.
 #include "platform/JclEmailError.h"
 #include <QByteArray>
 #include <QList>
