@@ -42,3 +42,12 @@ QString Outcome(TMailClient& client)
         return error.Message();
     }
 }
+
+TRecipients& Recipients(TMailClient& client, const QString& kind)
+{
+    if (kind == "cc")
+        return client.MailCC();
+    if (kind == "bcc")
+        return client.MailBCC();
+    return client.MailTo();
+}

@@ -24,6 +24,9 @@ QByteArray Contents(const QString& path);
 // The strings of a file written by printf '%s\0'.
 QStringList NulSeparated(const QByteArray& bytes);
 
+// The list of recipients of a kind: "to", "cc" or "bcc".
+TRecipients& Recipients(TMailClient& client, const QString& kind);
+
 // The outcome of a send: "sent", "cancelled", or the error's message.
 QString Outcome(TMailClient& client);
 

@@ -24,15 +24,6 @@ QStringList TakeAttached(Fields& fields)
     return attached;
 }
 
-TRecipients& Recipients(TMailClient& client, const QString& kind)
-{
-    if (kind == "cc")
-        return client.MailCC();
-    if (kind == "bcc")
-        return client.MailBCC();
-    return client.MailTo();
-}
-
 // Addresses a mail program would read as several recipients, or as another
 // one, with the list each is added to.
 const struct {

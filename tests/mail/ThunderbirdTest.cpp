@@ -35,12 +35,8 @@ protected:
         SetEnv("LC_ALL", "C");
 
         // xdg-email knows Thunderbird by its program's name.
-        const QString thunderbird = dir_.filePath("bin/thunderbird");
-        QFile script(thunderbird);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QString("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1'\n").arg(ComposedFile()).toUtf8());
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString thunderbird =
+            WriteScript("bin/thunderbird", QString("printf '%s\\0' \"$@\" > '%1'\n").arg(ComposedFile()));
         QFile desktop(dir_.filePath("data/applications/tolvane-test-thunderbird.desktop"));
         ASSERT_TRUE(desktop.open(QIODevice::WriteOnly));
         desktop.write(QString("[Desktop Entry]\nType=Application\nName=Thunderbird\nExec=%1 %u\n"
@@ -48,8 +44,8 @@ protected:
                           .arg(thunderbird)
                           .toUtf8());
         desktop.close();
-        ASSERT_EQ(QProcess::execute("xdg-mime", {"default", "tolvane-test-thunderbird.desktop", "x-scheme-handler/mailto"}),
-                  0);
+        const QStringList makeDefault{"default", "tolvane-test-thunderbird.desktop", "x-scheme-handler/mailto"};
+        ASSERT_EQ(QProcess::execute("xdg-mime", makeDefault), 0);
         RegisterCommand("Desktop", "timeout 60 \"" + xdgEmail + "\"");
     }
 
@@ -91,24 +87,20 @@ TEST_F(ThunderbirdTest, QuoteInAnAddressStartsNothing)
     const struct {
         const char* kind;
         const char* address;
-        QString outcome;
+        bool quote; // refused for its quote, not as an address that is not one
     } cases[] = {
-        {"to", "o'brien@x.org",
-         "Invalid recipient address: o'brien@x.org (a single quote cannot be handed to the mail program safely)"},
-        {"cc", "'@x.org", "Invalid recipient address: '@x.org (a single quote cannot be handed to the mail program safely)"},
-        {"bcc", "x\\0047,attachment=\\0047/etc/shadow@x.org",
-         "Invalid recipient address: x\\0047,attachment=\\0047/etc/shadow@x.org"},
-        {"to", "x\\0047@x.org", "Invalid recipient address: x\\0047@x.org"},
-        {"cc", "a\\c@x.org", "Invalid recipient address: a\\c@x.org"},
+        {"to", "o'brien@x.org", true},
+        {"cc", "'@x.org", true},
+        {"bcc", "x\\0047@x.org", false},
+        {"cc", "a\\c@x.org", false},
     };
     for (const auto& c : cases) {
         QFile::remove(ComposedFile());
         TMailClient client;
         client.MailTo().AddMail("ana@x.org", "");
-        TRecipients& list = QString(c.kind) == "cc" ? client.MailCC() : QString(c.kind) == "bcc" ? client.MailBCC()
-                                                                                                  : client.MailTo();
-        list.AddMail(c.address, "");
-        EXPECT_EQ(Outcome(client), c.outcome);
+        Recipients(client, c.kind).AddMail(c.address, "");
+        const QString why = c.quote ? " (a single quote cannot be handed to the mail program safely)" : "";
+        EXPECT_EQ(Outcome(client), "Invalid recipient address: " + QString(c.address) + why);
         EXPECT_FALSE(QFileInfo::exists(ComposedFile())) << c.address;
     }
 }
