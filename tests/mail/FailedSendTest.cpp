@@ -135,7 +135,7 @@ TEST_F(FailedSendTest, MessageLongerThanOneArgumentStartsNothing)
     }
     const QList<Start> starts = Starts();
     ASSERT_EQ(starts.size(), 1) << "only the message that fits starts the program";
-    const QString uri = starts[0].arguments.last();
+    const QString uri = starts[0].Uri();
     EXPECT_EQ(uri.size(), LongestArgument());
     EXPECT_EQ(Decode(uri), (Fields{{"to", "ana@x.org"}, {"body", QString(fitting, u'a') + "\r\n"}}));
 }

@@ -38,6 +38,8 @@ protected:
     struct Start {
         QStringList arguments;
         QByteArray input;
+        // The last argument, where the message goes; empty when there is none.
+        QString Uri() const { return arguments.value(arguments.size() - 1); }
     };
 
     void RegisterFake(const QString& name, int exitCode = 0)

@@ -159,7 +159,7 @@ TEST_F(FakeMailProgramTest, OrdinaryAddressesGo)
     EXPECT_EQ(Outcome(client), "sent");
     const QList<Start> starts = Starts();
     ASSERT_EQ(starts.size(), 1);
-    EXPECT_EQ(Decode(starts[0].arguments.last()), fields);
+    EXPECT_EQ(Decode(starts[0].Uri()), fields);
 }
 
 // Folders of earlier sends go once they are a day old; only folders of the
@@ -234,7 +234,7 @@ TEST_F(FakeMailProgramTest, OldAttachmentFoldersGoAtTheNextSend)
     }
     const QList<Start> starts = Starts();
     ASSERT_EQ(starts.size(), 1);
-    EXPECT_TRUE(QFileInfo::exists(starts[0].arguments[2])) << "this send's folder stays";
+    EXPECT_TRUE(QFileInfo::exists(starts[0].arguments.value(2))) << "this send's folder stays";
 }
 
 // xdg-email's exit codes: none of them is a cancel, and neither is the same
