@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <unistd.h>
+
 namespace {
 
 const QString kMailClientsKey = QStringLiteral("SOFTWARE\\Clients\\Mail");
@@ -52,6 +54,59 @@ QString FailureText(const QString& name, int exitCode)
         what = QStringLiteral("failed");
     }
     return QStringLiteral("The mail program \"%1\" %2 (exit code %3)").arg(name, what).arg(exitCode);
+}
+
+// Linux takes one argument of at most 32 pages (MAX_ARG_STRLEN), its ending
+// NUL included; a longer one fails the start with "Argument list too long".
+qsizetype LongestArgument()
+{
+    const long page = ::sysconf(_SC_PAGESIZE);
+    return 32 * qsizetype(page > 0 ? page : 4096) - 1;
+}
+
+// xdg-email hands the recipients to Thunderbird decoded, between single quotes
+// it does not escape: a quote would end the field and let the rest add fields
+// of its own, such as an attachment. No other character can stand for an
+// address's own quote, so such an address is refused; a display name shows
+// another apostrophe (see MailtoUri).
+void CheckAddress(const QString& address)
+{
+    if (!MailtoUri::IsSingleAddress(address))
+        throw EJclEmailError(QString("Invalid recipient address: %1").arg(address));
+    if (address.contains(u'\''))
+        throw EJclEmailError(
+            QString("Invalid recipient address: %1 (a single quote cannot be handed to the mail program safely)")
+                .arg(address));
+}
+
+void CheckFitsInOneArgument(const QString& uri)
+{
+    if (uri.size() > LongestArgument()) // ASCII: one byte a character
+        throw EJclEmailError(QString("The message is too long for the mail program's command line: as a mailto: URI "
+                                     "it takes %1 bytes, and one argument holds at most %2")
+                                 .arg(uri.size())
+                                 .arg(LongestArgument()));
+}
+
+// The program may run until the user closes its compose window, as a Simple
+// MAPI dialog would; an empty input keeps one that reads it from waiting for
+// the caller. Raises unless it ends with exit code 0.
+void RunToItsEnd(const QString& name, const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    // The program blocks its stop signals in every thread; the mail program
+    // must not inherit that, or nothing could stop it.
+    process.setChildProcessModifier(TerminationSignals::RestoreMaskInChild);
+    process.start(program, arguments);
+    if (!process.waitForStarted(-1))
+        throw EJclEmailError(QString("The mail program \"%1\" could not be started: %2").arg(name, process.errorString()));
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit)
+        throw EJclEmailError(QString("The mail program \"%1\" ended abnormally").arg(name));
+    if (process.exitCode() != 0)
+        throw EJclEmailError(FailureText(name, process.exitCode()));
 }
 
 } // namespace
@@ -99,26 +154,22 @@ QString TJclEmail::ClientName() const
     return clients_.at(selected_ < 0 ? 0 : selected_);
 }
 
-QString TJclEmail::ClientCommand(const QString& name) const
+// Quotes around nothing split into no argument at all, as blanks do.
+QStringList TJclEmail::ClientCommand(const QString& name) const
 {
     TRegistry registry;
     registry.SetRootKey(HKEY::HKEY_LOCAL_MACHINE);
-    QString command;
+    QStringList command;
     if (registry.OpenKeyReadOnly(kMailClientsKey + "\\" + name + "\\shell\\open\\command"))
-        command = registry.ReadString("").trimmed();
+        command = QProcess::splitCommand(registry.ReadString(""));
     if (command.isEmpty())
         throw EJclEmailError(QString("The mail program \"%1\" has no command registered").arg(name));
     return command;
 }
 
-// Only options of our own come before the URI, and each attached path is one
-// of our private folder's, so it starts with "/". --utf8 says how the paths are
-// written whatever the locale; the URI is ASCII.
-QStringList TJclEmail::MessageArguments(const QStringList& attachedPaths) const
+// "mailto:?to=A&cc=A&bcc=A&subject=S&body=B", all of it ASCII.
+QString TJclEmail::MessageUri() const
 {
-    QStringList arguments{"--utf8"};
-    for (const QString& path : attachedPaths)
-        arguments << "--attach" << path;
     QList<MailtoUri::Field> fields;
     for (int i = 0; i < recipients_.Count(); ++i) {
         const TJclEmailRecip& recipient = recipients_.Items(i);
@@ -129,43 +180,38 @@ QStringList TJclEmail::MessageArguments(const QStringList& attachedPaths) const
         fields.append({"subject", Text(Subject)});
     if (!Body.isEmpty())
         fields.append({"body", MailtoUri::CrLfLineBreaks(Text(Body))});
-    return arguments << MailtoUri::Build(fields);
+    return MailtoUri::Build(fields);
 }
 
 bool TJclEmail::Send(bool /*showDialog*/)
 {
-    // Every check comes before the program starts, so a bad message opens no dialog.
+    // Every check comes before the program starts, so a bad message opens no
+    // dialog and leaves nothing behind.
     for (int i = 0; i < recipients_.Count(); ++i)
-        if (!MailtoUri::IsSingleAddress(Text(recipients_.Items(i).Address)))
-            throw EJclEmailError(QString("Invalid recipient address: %1").arg(Text(recipients_.Items(i).Address)));
+        CheckAddress(Text(recipients_.Items(i).Address));
     for (const QString& file : attachmentFiles_)
         if (!QFileInfo(file).isFile())
             throw EJclEmailError(QString("Attachment not found: %1").arg(file));
+    const QString uri = MessageUri();
+    CheckFitsInOneArgument(uri);
     const QString name = ClientName();
-    QStringList command = QProcess::splitCommand(ClientCommand(name));
-    const QString program = command.takeFirst();
+    QStringList arguments = ClientCommand(name);
+    const QString program = arguments.takeFirst();
     QStringList shownNames;
     for (const QByteArray& shown : attachments_)
         shownNames << Text(shown);
     MailAttachments::RemoveOldFolders();
-    const QStringList attached = MailAttachments::ShownFiles(attachmentFiles_, shownNames);
+    MailAttachments::ShownFiles attached(attachmentFiles_, shownNames);
 
-    // The program may run until the user closes its compose window, as a
-    // Simple MAPI dialog would; an empty input keeps one that reads it from
-    // waiting for the caller.
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.setStandardInputFile(QProcess::nullDevice());
-    // The program blocks its stop signals in every thread; the mail program
-    // must not inherit that, or nothing could stop it.
-    process.setChildProcessModifier(TerminationSignals::RestoreMaskInChild);
-    process.start(program, command + MessageArguments(attached));
-    if (!process.waitForStarted(-1))
-        throw EJclEmailError(QString("The mail program \"%1\" could not be started: %2").arg(name, process.errorString()));
-    process.waitForFinished(-1);
-    if (process.exitStatus() != QProcess::NormalExit)
-        throw EJclEmailError(QString("The mail program \"%1\" ended abnormally").arg(name));
-    if (process.exitCode() != 0)
-        throw EJclEmailError(FailureText(name, process.exitCode()));
+    // Only options of our own come before the URI, and each attached path is
+    // one of our private folder's, so it starts with "/". --utf8 says how the
+    // paths are written whatever the locale.
+    arguments << "--utf8";
+    for (const QString& path : attached.Paths())
+        arguments << "--attach" << path;
+    RunToItsEnd(name, program, arguments << uri);
+    // Only a program that took the message keeps the files; when it failed,
+    // they went with `attached`.
+    attached.Keep();
     return true;
 }

@@ -6,18 +6,18 @@
 // message to the desktop's mail program), with an empty input:
 //   --utf8 --attach FILE ... mailto:?to=A&cc=A&bcc=A&subject=S&body=B
 // Everything of the message but the attached files travels percent-encoded in
-// the one mailto: URI, so nothing of it can be taken for an option; the files
-// are links in a private folder, named as they are to be shown.
+// the one mailto: URI, so nothing of it can be taken for an option, and a
+// message whose URI does not fit in one argument is refused; the files are
+// links in a private folder, named as they are to be shown.
 // The program answers by its exit code, as xdg-email does: 0 it took the
-// message, anything else a failure. There is no cancel to report: the user
-// discards the message in the mail program's own window.
-#include "platform/Exceptions.h"
+// message (its files stay for it), anything else a failure (its files go).
+// There is no cancel to report: the user discards the message in the mail
+// program's own window.
+#include "platform/JclEmailError.h"
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-TOLVANE_EXCEPTION(EJclEmailError, Exception)
 
 enum TJclEmailRecipKind { rkOriginator, rkTO, rkCC, rkBCC };
 
@@ -63,8 +63,8 @@ public:
 
 private:
     QString ClientName() const;
-    QString ClientCommand(const QString& name) const;
-    QStringList MessageArguments(const QStringList& attachedPaths) const;
+    QStringList ClientCommand(const QString& name) const;
+    QString MessageUri() const;
 
     QStringList clients_;
     int selected_ = -1;

@@ -1,6 +1,6 @@
 #include "platform/MailAttachments.h"
 
-#include "platform/JclEmail.h"
+#include "platform/JclEmailError.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,11 +20,20 @@ namespace {
 
 // "/" cannot stand in a file name, and xdg-email passes the path through the
 // shell's echo, which reads "\" as an escape and a line break as two lines.
+// For Thunderbird it joins the paths with commas between single quotes that it
+// does not escape: a quote would end that field and let the rest of the name
+// add fields of its own, and a comma would part one path into two. Both are
+// shown as marks that read the same.
 QString SafeFileName(QString name)
 {
-    for (QChar& c : name)
+    for (QChar& c : name) {
         if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f)
             c = u'_';
+        else if (c == u'\'')
+            c = u'\u2019';
+        else if (c == u',')
+            c = u'\u201a';
+    }
     return name;
 }
 
@@ -113,25 +122,30 @@ void RemoveOldFolders()
     }
 }
 
-QStringList ShownFiles(const QStringList& files, const QStringList& shownNames)
+ShownFiles::ShownFiles(const QStringList& files, const QStringList& shownNames)
 {
     if (files.isEmpty())
-        return {};
-    QTemporaryDir folder(PrivateFoldersPlace() + u'/' + kFolderPrefix + "XXXXXX");
-    if (!folder.isValid())
-        throw EJclEmailError(QStringLiteral("No private folder for the attachments: %1").arg(folder.errorString()));
-    QStringList shown;
+        return;
+    folder_ = std::make_unique<QTemporaryDir>(PrivateFoldersPlace() + u'/' + kFolderPrefix + "XXXXXX");
+    if (!folder_->isValid())
+        throw EJclEmailError(QStringLiteral("No private folder for the attachments: %1").arg(folder_->errorString()));
     for (qsizetype i = 0; i < files.size(); ++i) {
         // One folder per attachment, so two of them may be shown under one name.
-        const QString place = folder.filePath(QString::number(i + 1));
+        const QString place = folder_->filePath(QString::number(i + 1));
         const QString target = place + u'/' + ShownName(files.at(i), shownNames.value(i));
         if (!QDir().mkdir(place) || !LinkOrCopy(files.at(i), target))
             throw EJclEmailError(QStringLiteral("The attachment \"%1\" could not be handed to the mail program as \"%2\"")
                                      .arg(files.at(i), target));
-        shown << target;
+        paths_ << target;
     }
-    folder.setAutoRemove(false);
-    return shown;
+}
+
+ShownFiles::~ShownFiles() = default;
+
+void ShownFiles::Keep()
+{
+    if (folder_)
+        folder_->setAutoRemove(false);
 }
 
 } // namespace MailAttachments

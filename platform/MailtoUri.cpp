@@ -28,9 +28,13 @@ QString Blanked(QString text)
     return text;
 }
 
+// xdg-email hands the recipients to Thunderbird decoded, between single
+// quotes it does not escape, so a name's quote would end that field and let
+// the rest of the name add fields of its own. The typographic apostrophe reads
+// the same and ends nothing.
 QString DisplayPhrase(const QString& name)
 {
-    QString phrase = Blanked(name);
+    QString phrase = Blanked(name).replace(u'\'', u'\u2019');
     const bool words = std::all_of(phrase.cbegin(), phrase.cend(), [](QChar c) { return c == u' ' || IsAtomText(c); });
     if (words)
         return phrase;
@@ -44,7 +48,7 @@ QString DisplayPhrase(const QString& name)
 bool IsSingleAddress(const QString& address)
 {
     return std::none_of(address.cbegin(), address.cend(), [](QChar c) {
-        return c.unicode() <= 0x20 || c.unicode() == 0x7f || QStringLiteral(",;<>\"").contains(c);
+        return c.unicode() <= 0x20 || c.unicode() == 0x7f || QStringLiteral(",;<>\"\\").contains(c);
     });
 }
 

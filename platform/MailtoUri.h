@@ -12,13 +12,15 @@ using Field = QPair<QString, QString>; // name ("to", "cc", "bcc", "subject", "b
 
 // Whether a mail program reads `address` as the one address it is: a comma or
 // semicolon inside it separates addresses, angle brackets and quotes make part
-// of it a name, and a blank or control character (none is left around it once
-// trimmed) splits it.
+// of it a name, a blank or control character (none is left around it once
+// trimmed) splits it, and xdg-email's echo reads a backslash as an escape
+// ("\0047" becomes a quote, "\c" cuts the message there).
 bool IsSingleAddress(const QString& address);
 
 // "address" alone, or "Name <address>" with the name as an RFC 5322 quoted
 // string where it holds anything but words and blanks; the address is one that
-// IsSingleAddress accepts.
+// IsSingleAddress accepts. A single quote in the name is shown as the
+// typographic apostrophe U+2019.
 QString Mailbox(const QString& address, const QString& name);
 
 // Every line break (CR LF, a lone LF or a lone CR) as the one CR LF that a

@@ -1,13 +1,9 @@
 // What a registered mail program receives: a fake one that records its
 // arguments and its input and answers with a chosen exit code, and the real
 // xdg-email in front of a fake composer that records the mailto: URI it gets.
-#include "MailRegistryFixture.h"
+#include "MailHandover.h"
 
-#include "mail/Obj_MapiMail.h"
-
-#include <QFileInfo>
 #include <QStandardPaths>
-#include <QUrl>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,28 +14,6 @@
 
 namespace {
 
-using Fields = QList<QPair<QString, QString>>;
-
-// The fields of a mailto: URI, decoded; addresses before the "?" count as "to".
-Fields Decode(const QString& uri)
-{
-    if (!uri.startsWith("mailto:")) {
-        ADD_FAILURE() << "not a mailto: URI: " << uri.toStdString();
-        return {};
-    }
-    const QString rest = uri.mid(7);
-    const qsizetype query = rest.indexOf('?');
-    Fields fields;
-    for (const QString& address : rest.left(query).split(',', Qt::SkipEmptyParts))
-        fields.append({"to", QUrl::fromPercentEncoding(address.toLatin1())});
-    if (query >= 0)
-        for (const QString& pair : rest.mid(query + 1).split('&', Qt::SkipEmptyParts)) {
-            const qsizetype equals = pair.indexOf('=');
-            fields.append({pair.left(equals), QUrl::fromPercentEncoding(pair.mid(equals + 1).toLatin1())});
-        }
-    return fields;
-}
-
 // Takes the attached files out of a message's fields.
 QStringList TakeAttached(Fields& fields)
 {
@@ -48,38 +22,6 @@ QStringList TakeAttached(Fields& fields)
         if (fields.at(i).first == "attach")
             attached.prepend(fields.takeAt(i).second);
     return attached;
-}
-
-QByteArray Contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-QStringList NulSeparated(const QByteArray& bytes)
-{
-    QStringList all = QString::fromUtf8(bytes).split(QChar(0));
-    all.removeLast();
-    return all;
-}
-
-// The outcome of a send: "sent", "cancelled", or the error's message.
-QString Outcome(TMailClient& client)
-{
-    try {
-        return client.Send() ? "sent" : "cancelled";
-    } catch (const EJclEmailError& error) {
-        return error.Message();
-    }
-}
-
-TRecipients& Recipients(TMailClient& client, const QString& kind)
-{
-    if (kind == "cc")
-        return client.MailCC();
-    if (kind == "bcc")
-        return client.MailBCC();
-    return client.MailTo();
 }
 
 // Addresses a mail program would read as several recipients, or as another
@@ -98,6 +40,8 @@ const struct {
     {"to", "ana maria@x.org"},
     {"bcc", "a@x.org\tevil@y.org"},
     {"to", "a@x.org\r\nBcc: evil@y.org"},
+    {"cc", "x\\0047@x.org"},
+    {"bcc", "a\\c@x.org"},
 };
 
 // Ordinary addresses, as given and as they reach the mail program.
@@ -108,7 +52,7 @@ const struct {
 } kOrdinaryAddresses[] = {
     {"to", "ana.maria+stock@x-y.example.org", "ana.maria+stock@x-y.example.org"},
     {"to", "  luis_gil@x.org\t", "luis_gil@x.org"},
-    {"cc", "o'brien-2@x.org", "o'brien-2@x.org"},
+    {"cc", "o.brien-2&co=x?y@x.org", "o.brien-2&co=x?y@x.org"},
     {"bcc", "josé.núñez@ejemplo.es", "josé.núñez@ejemplo.es"},
 };
 
@@ -122,41 +66,6 @@ Fields AddOrdinaryAddresses(TMailClient& client)
     }
     return fields;
 }
-
-// A mail program that records each start in a numbered folder of its own (its
-// arguments and its input) and answers with the exit code it was made with. It
-// runs under timeout, so one left waiting fails the test instead of holding it.
-class FakeMailProgramTest : public MailRegistryTest {
-protected:
-    struct Start {
-        QStringList arguments;
-        QByteArray input;
-    };
-
-    void RegisterFake(const QString& name, int exitCode = 0)
-    {
-        const QString script = WriteScript(name + ".sh", QString("i=1\n"
-                                                                 "while ! mkdir \"%1/$i\" 2>/dev/null; do i=$((i+1)); done\n"
-                                                                 "printf '%s\\0' \"$@\" > \"%1/$i/arguments\"\n"
-                                                                 "cat > \"%1/$i/input\"\n"
-                                                                 "exit %2\n")
-                                                             .arg(StartsFolder())
-                                                             .arg(exitCode));
-        ASSERT_TRUE(QDir().mkpath(StartsFolder()));
-        RegisterCommand(name, "timeout 20 \"" + script + "\"");
-    }
-
-    QList<Start> Starts() const
-    {
-        QList<Start> starts;
-        for (int i = 1; QFileInfo::exists(StartFolder(i)); ++i)
-            starts.append({NulSeparated(Contents(StartFolder(i) + "/arguments")), Contents(StartFolder(i) + "/input")});
-        return starts;
-    }
-
-    QString StartsFolder() const { return dir_.filePath("starts"); }
-    QString StartFolder(int i) const { return StartsFolder() + "/" + QString::number(i); }
-};
 
 TEST_F(FakeMailProgramTest, OnlyOptionsOfItsOwnComeBeforeTheMessage)
 {
@@ -250,7 +159,7 @@ TEST_F(FakeMailProgramTest, OrdinaryAddressesGo)
     EXPECT_EQ(Outcome(client), "sent");
     const QList<Start> starts = Starts();
     ASSERT_EQ(starts.size(), 1);
-    EXPECT_EQ(Decode(starts[0].arguments.last()), fields);
+    EXPECT_EQ(Decode(starts[0].Uri()), fields);
 }
 
 // Folders of earlier sends go once they are a day old; only folders of the
@@ -325,7 +234,7 @@ TEST_F(FakeMailProgramTest, OldAttachmentFoldersGoAtTheNextSend)
     }
     const QList<Start> starts = Starts();
     ASSERT_EQ(starts.size(), 1);
-    EXPECT_TRUE(QFileInfo::exists(starts[0].arguments[2])) << "this send's folder stays";
+    EXPECT_TRUE(QFileInfo::exists(starts[0].arguments.value(2))) << "this send's folder stays";
 }
 
 // xdg-email's exit codes: none of them is a cancel, and neither is the same
@@ -439,7 +348,7 @@ TEST_F(XdgEmailTest, ComposerGetsEveryPartWhole)
           {"to", "\"Bob \\\"B\\\"\" <bob@x.org>"},
           {"to", "Luis Gil <luis@x.org>"},
           {"cc", "\"Jefe; Área \\\\ Ventas\" <jefe@x.org>"},
-          {"bcc", "O'Brien <ob@x.org>"},
+          {"bcc", "O’Brien <ob@x.org>"},
           {"bcc", "Ana  María <maria@x.org>"},
           {"subject", "Stock"}}},
         {"an empty subject and body",
