@@ -2,7 +2,8 @@
 // A small owner layer over the unixODBC C API. Every handle has one move-only
 // owner that frees it in a destructor that never throws; every failing call is
 // turned, right where it happens, into Odbc::Error with the driver's SQLSTATE,
-// native code and message. <sql.h> stays inside Odbc.cpp.
+// native code and message. <sql.h> stays inside the layer's own files
+// (OdbcInternal.h and the Odbc*.cpp beside it).
 #include "platform/Exceptions.h"
 
 #include <QByteArray>
