@@ -35,23 +35,32 @@ std::shared_ptr<Environment> Environment::Shared()
     return environment;
 }
 
+namespace {
+QString FromUtf8(const SQLCHAR* text, SQLSMALLINT length, std::size_t room)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(text), qMin<qsizetype>(length, qsizetype(room) - 1));
+}
+} // namespace
+
 std::vector<DataSource> DataSources(DataSourceScope scope)
 {
     auto environment = Environment::Shared();
     std::vector<DataSource> sources;
     SQLUSMALLINT direction = scope == DataSourceScope::User ? SQL_FETCH_FIRST_USER : SQL_FETCH_FIRST_SYSTEM;
     for (;;) {
-        SQLWCHAR name[SQL_MAX_DSN_LENGTH * 4 + 1];
-        SQLWCHAR description[1024];
+        // The 8-bit call gives the names as odbc.ini holds them, in UTF-8; the
+        // wide one widens each of their bytes into a character of its own.
+        SQLCHAR name[SQL_MAX_DSN_LENGTH * 4 + 1];
+        SQLCHAR description[1024];
         SQLSMALLINT nameLength = 0, descriptionLength = 0;
-        SQLRETURN rc = SQLDataSourcesW(environment->Handle(), direction, name, SQLSMALLINT(std::size(name)),
-                                       &nameLength, description, SQLSMALLINT(std::size(description)),
-                                       &descriptionLength);
+        SQLRETURN rc = SQLDataSources(environment->Handle(), direction, name, SQLSMALLINT(std::size(name)),
+                                      &nameLength, description, SQLSMALLINT(std::size(description)),
+                                      &descriptionLength);
         if (rc == SQL_NO_DATA)
             break;
         Check(rc, SQL_HANDLE_ENV, environment->Handle(), "SQLDataSources");
-        sources.push_back({FromWide(name, qMin<qsizetype>(nameLength, std::size(name) - 1)),
-                           FromWide(description, qMin<qsizetype>(descriptionLength, std::size(description) - 1))});
+        sources.push_back({FromUtf8(name, nameLength, std::size(name)),
+                           FromUtf8(description, descriptionLength, std::size(description))});
         direction = SQL_FETCH_NEXT;
     }
     return sources;
@@ -132,9 +141,9 @@ SQLRETURN DriverConnect(SQLHDBC handle, const QString& connectionString, Connect
 
 // An empty user or password is passed as none, so that the data source's own
 // setting (if any) holds, as when a connection string leaves out UID or PWD.
-SQLWCHAR* WideOrNull(const QString& text)
+SQLCHAR* Utf8OrNull(QByteArray& text)
 {
-    return text.isEmpty() ? nullptr : const_cast<SQLWCHAR*>(ToWide(text));
+    return text.isEmpty() ? nullptr : reinterpret_cast<SQLCHAR*>(text.data());
 }
 } // namespace
 
@@ -157,10 +166,17 @@ void Connection::OpenDataSource(const QString& dsn, const QString& user, const Q
 {
     Close();
     d->Allocate();
-    d->Check(SQLConnectW(d->handle, const_cast<SQLWCHAR*>(ToWide(dsn)), SQLSMALLINT(dsn.size()), WideOrNull(user),
-                         SQLSMALLINT(user.size()), WideOrNull(password), SQLSMALLINT(password.size())),
+    // The driver manager looks the name up in odbc.ini, which is UTF-8. Its
+    // wide call turns the name into bytes one character at a time before it
+    // knows any character set, so a name with an accent is never found there;
+    // the 8-bit call takes the name's own bytes.
+    QByteArray name = dsn.toUtf8(), userText = user.toUtf8(), passwordText = password.toUtf8();
+    d->Check(SQLConnect(d->handle, reinterpret_cast<SQLCHAR*>(name.data()), SQLSMALLINT(name.size()), Utf8OrNull(userText),
+                        SQLSMALLINT(userText.size()), Utf8OrNull(passwordText), SQLSMALLINT(passwordText.size())),
              "SQLConnect");
     d->open = true;
+    // Only the opening went through the 8-bit call: statements and texts go on
+    // as with any other connection.
     SetUpSession(ConnectionText::Wide);
 }
 
