@@ -171,8 +171,9 @@ void Connection::OpenDataSource(const QString& dsn, const QString& user, const Q
     // knows any character set, so a name with an accent is never found there;
     // the 8-bit call takes the name's own bytes.
     QByteArray name = dsn.toUtf8(), userText = user.toUtf8(), passwordText = password.toUtf8();
-    d->Check(SQLConnect(d->handle, reinterpret_cast<SQLCHAR*>(name.data()), SQLSMALLINT(name.size()), Utf8OrNull(userText),
-                        SQLSMALLINT(userText.size()), Utf8OrNull(passwordText), SQLSMALLINT(passwordText.size())),
+    d->Check(SQLConnect(d->handle, reinterpret_cast<SQLCHAR*>(name.data()), SQLSMALLINT(name.size()),
+                        Utf8OrNull(userText), SQLSMALLINT(userText.size()), Utf8OrNull(passwordText),
+                        SQLSMALLINT(passwordText.size())),
              "SQLConnect");
     d->open = true;
     // Only the opening went through the 8-bit call: statements and texts go on

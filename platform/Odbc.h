@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTime>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace Odbc {
@@ -60,6 +61,7 @@ struct Column {
     quint64 Size = 0; // characters of a text column, precision of a number
     short DecimalDigits = 0;
     bool Nullable = true;
+    bool Unsigned = false; // a 64-bit integer column that the driver calls unsigned
 };
 
 enum class IsolationLevel { ReadUncommitted, ReadCommitted, RepeatableRead, Serializable };
@@ -147,6 +149,10 @@ public:
     bool GetDouble(int column, double& out);
     bool GetBool(int column, bool& out);
     bool GetText(int column, QString& out);
+    // The value as the driver writes it in 8-bit text ("-1234.50",
+    // "18446744073709551615"): a number of any size, exactly. out stays valid
+    // until the next read on this statement.
+    bool GetNumberText(int column, std::string_view& out);
     bool GetBytes(int column, QByteArray& out);
     bool GetDate(int column, QDate& out);
     bool GetTime(int column, QTime& out);

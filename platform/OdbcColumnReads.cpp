@@ -132,6 +132,12 @@ bool Statement::GetNarrowText(int column, QString& out)
     return present;
 }
 
+bool Statement::GetNumberText(int column, std::string_view& out)
+{
+    d->CheckLive();
+    return d->GetNarrowBytes(column, out);
+}
+
 bool Statement::Impl::GetNarrowBytes(int column, std::string_view& out)
 {
     // The pieces of a long value gather in the buffer, which grows to hold it.

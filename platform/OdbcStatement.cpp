@@ -77,6 +77,15 @@ struct Described {
     SQLULEN size = 0;
 };
 
+// Whether the driver calls the column unsigned. Only a 64-bit column can hold a
+// value beyond the signed range, so only those are asked; a driver that cannot
+// tell has its columns taken as signed.
+bool IsUnsigned(SQLHSTMT handle, SQLUSMALLINT column)
+{
+    SQLLEN isUnsigned = SQL_FALSE;
+    const SQLRETURN rc = SQLColAttribute(handle, column, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned);
+    return Succeeded(rc) && isUnsigned == SQL_TRUE;
+}
 } // namespace
 
 void Statement::DescribeColumns()
@@ -113,6 +122,7 @@ void Statement::DescribeColumns()
         column.Size = described.size;
         column.DecimalDigits = described.digits;
         column.Nullable = described.nullable != SQL_NO_NULLS;
+        column.Unsigned = described.type == SqlType::BigInt && IsUnsigned(d->handle, i);
     }
 }
 

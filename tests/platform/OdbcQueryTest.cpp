@@ -38,14 +38,7 @@ TEST_P(OdbcQueryTest, ReadsEachColumnTypeAndItsNull)
         columns << QLatin1String(c.column);
         literals << QString::fromUtf8(c.literal);
     }
-    const QString table = Table("typed");
-    Run({QStringLiteral("DROP TABLE IF EXISTS ") + table,
-         QStringLiteral("CREATE TABLE %1 (k integer, %2)").arg(table, columns.join(QStringLiteral(", "))),
-         QStringLiteral("INSERT INTO %1 VALUES (1, %2)").arg(table, literals.join(QStringLiteral(", "))),
-         QStringLiteral("INSERT INTO %1 (k) VALUES (2)").arg(table)});
-
-    auto query = kit->Query(QStringLiteral("SELECT * FROM %1 ORDER BY k").arg(table));
-    query->Open();
+    auto query = OpenValuesAndNulls("typed", columns, literals);
     for (int i = 0; i < int(std::size(columnCases)); ++i) {
         const ColumnCase& c = columnCases[i];
         SCOPED_TRACE(c.column);

@@ -82,6 +82,19 @@ void KitTest::Run(const QStringList& statements)
         kit->Query(sql)->ExecSQL();
 }
 
+std::unique_ptr<TOdbcDataSet> KitTest::OpenValuesAndNulls(const char* base, const QStringList& columns,
+                                                          const QStringList& literals)
+{
+    const QString table = Table(base);
+    Run({QStringLiteral("DROP TABLE IF EXISTS ") + table,
+         QStringLiteral("CREATE TABLE %1 (k integer, %2)").arg(table, columns.join(QStringLiteral(", "))),
+         QStringLiteral("INSERT INTO %1 VALUES (1, %2)").arg(table, literals.join(QStringLiteral(", "))),
+         QStringLiteral("INSERT INTO %1 (k) VALUES (2)").arg(table)});
+    auto query = kit->Query(QStringLiteral("SELECT * FROM %1 ORDER BY k").arg(table));
+    query->Open();
+    return query;
+}
+
 std::string KitParamName(const ::testing::TestParamInfo<KitParam>& info)
 {
     return (EngineName(std::get<0>(info.param)) + KindName(std::get<1>(info.param))).toStdString();

@@ -37,6 +37,10 @@ protected:
     // date format); skips without the engine.
     void SetUp() override;
     void Run(const QStringList& statements);
+    // A new table of the columns ("name type") after a column k: one row of the
+    // literals (k = 1), one of NULLs (k = 2), opened in that order.
+    std::unique_ptr<TOdbcDataSet> OpenValuesAndNulls(const char* base, const QStringList& columns,
+                                                     const QStringList& literals);
 
     std::unique_ptr<Kit> kit;
 };
