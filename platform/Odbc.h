@@ -91,8 +91,9 @@ public:
     // Opens the data source of that name with that user and password (each left
     // to the data source's own settings when empty), given to the driver manager
     // as three separate values: no driver reads keys out of them, as some read
-    // keys out of a connection string without regard to its braces. Raises
-    // Error; closes a previous one first.
+    // keys out of a connection string without regard to its braces. The three
+    // go in UTF-8, as odbc.ini holds names, so a name with accents is found.
+    // Raises Error; closes a previous one first.
     void OpenDataSource(const QString& dsn, const QString& user, const QString& password);
     void Close() noexcept;
     bool IsOpen() const;

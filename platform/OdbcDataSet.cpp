@@ -6,9 +6,9 @@
 #include <QSet>
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <string>
-#include <cmath>
 
 namespace {
 
@@ -75,6 +75,7 @@ ReadAs ReadKindOf(const Odbc::Column& column)
         return ReadAs::Text;
     }
 }
+
 // A number read as the driver writes it, which holds every digit whatever the
 // size: asked for as a binary number, a value beyond its C type would come back
 // wrapped or rounded, and some drivers call that a success. Text that is no
@@ -100,9 +101,9 @@ bool ReadExactly(Odbc::Statement& s, int column, bool (*parse)(std::string_view,
                       QStringLiteral("'%1' is not a number").arg(QLatin1String(text.data(), qsizetype(text.size()))));
 }
 
-// An SQLite column holds whatever was stored in it, "bigint unsigned" ones too
-// ("-7", "1.5", "abc"): what is no whole number reads as the driver's own
-// conversion to an integer reads it, the whole number it starts with, else 0.
+// An SQLite column holds whatever was stored in it, "bigint unsigned" ones too:
+// what is no whole number ("1.5") reads as the whole number it starts with, as
+// that driver's own conversion to an integer reads it, and 0 when none.
 qint64 LeadingWhole(std::string_view text)
 {
     const std::string terminated(text);
