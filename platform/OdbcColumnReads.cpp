@@ -16,7 +16,6 @@ SQLRETURN GetInteger(SQLHSTMT handle, int column, SQLSMALLINT cType, qint64& out
     out = present ? value : 0;
     return rc;
 }
-
 } // namespace
 
 // Integers are asked for as 64-bit numbers. Some drivers (MDB Tools) refuse that
