@@ -47,6 +47,10 @@ TValueKind ValueKindOf(TFieldType type);
 QString FieldTypeName(TFieldType type); // "ftString", "ftInteger", ...
 
 // One value of one row. The kind follows the field's type; isNull wins over it.
+// A number keeps its own digits in text where its value cannot hold them: an
+// Integer-kind value beyond the 64-bit signed range (integer then 0), or a
+// Float-kind decimal of more significant digits than real keeps. Otherwise
+// text is empty for numbers.
 struct TFieldValue {
     bool isNull = true;
     union {

@@ -2,57 +2,18 @@
 // field's kind of value and the kind asked for.
 #include "platform/DataSet.h"
 #include "platform/FormatSettings.h"
+#include "platform/NumberText.h"
 
 #include <cmath>
 #include <limits>
 
 namespace {
 
-[[noreturn]] void RaiseConvert(const QString& text, const char* what)
-{
-    throw EConvertError(QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
-}
-
-// Numbers as text use the process-wide decimal separator; "." is read as well.
-QString FloatText(double value)
-{
-    QString text = QString::number(value, 'g', 15);
-    const qsizetype e = text.indexOf(QLatin1Char('e'));
-    if (e >= 0) { // 1e+20 is written 1E20, 1e-05 as 1E-5
-        QString exponent = text.mid(e + 1);
-        const bool negative = exponent.startsWith(QLatin1Char('-'));
-        exponent.remove(0, 1);
-        while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0')))
-            exponent.remove(0, 1);
-        text = text.left(e) + (negative ? QStringLiteral("E-") : QStringLiteral("E")) + exponent;
-    }
-    const QChar separator = FormatSettings().DecimalSeparator;
-    if (!separator.isNull() && separator != QLatin1Char('.'))
-        text.replace(QLatin1Char('.'), separator);
-    return text;
-}
-
-double TextToFloat(const QString& text)
-{
-    QString trimmed = text.trimmed();
-    const QChar separator = FormatSettings().DecimalSeparator;
-    if (!separator.isNull() && separator != QLatin1Char('.'))
-        trimmed.replace(separator, QLatin1Char('.'));
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    if (!ok)
-        RaiseConvert(text, "floating point value");
-    return value;
-}
-
-qint64 TextToInteger(const QString& text)
-{
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        RaiseConvert(text, "integer value");
-    return value;
-}
+using NumberText::FromFloat;
+using NumberText::RaiseConvertError;
+using NumberText::RoundToInteger;
+using NumberText::ToFloat;
+using NumberText::ToInteger;
 
 TDateTime TextToDateTime(const QString& text)
 {
@@ -69,17 +30,32 @@ TDateTime TextToDateTime(const QString& text)
     const QDate date = QDate::fromString(trimmed, Qt::ISODate);
     if (date.isValid())
         return DateTimeConv::FromQDate(date);
-    RaiseConvert(text, "date and time");
+    RaiseConvertError(text, "date and time");
 }
 
-// A real rounded to a whole number, halves to the even one; a value beyond the
-// range of whole numbers raises instead of wrapping around.
-qint64 RoundToInteger(double value)
+// A number's own digits, kept beside its value where that value cannot hold
+// them all (see TFieldValue): a decimal wider than a double, or a whole number
+// beyond the 64-bit signed range.
+bool HasDigits(const TFieldValue& v)
 {
-    const double rounded = std::nearbyint(value);
-    if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0))
-        RaiseConvert(QString::number(value, 'g', 15), "integer value");
-    return static_cast<qint64>(rounded);
+    return !v.text.isEmpty();
+}
+
+// The real value of an Integer-kind value, whose digits may lie beyond 64 bits.
+double WholeValue(const TFieldValue& v)
+{
+    return HasDigits(v) ? ToFloat(v.text) : static_cast<double>(v.integer);
+}
+
+// A whole number written as text: the 64-bit signed value, or 0 with its digits
+// when it lies beyond that range and within the unsigned one.
+qint64 WholeFromText(const QString& text, QString& digits)
+{
+    qint64 value = 0;
+    const QByteArray latin = text.toLatin1();
+    if (NumberText::ReadWhole(std::string_view(latin.constData(), size_t(latin.size())), value, digits))
+        return value;
+    return ToInteger(text); // "+5", blanks of other kinds; or raises
 }
 
 // What a date, time or date-time column keeps of a date-time: the day alone,
@@ -121,7 +97,11 @@ const TFieldValue& TField::Read() const
 
 TFieldValue& TField::Write()
 {
-    return dataSet_->EditableValue(index_);
+    TFieldValue& v = dataSet_->EditableValue(index_);
+    // Every writer replaces the value: a number's digits kept from before go.
+    if (ValueKindOf(type_) != TValueKind::Text)
+        v.text.clear();
+    return v;
 }
 
 bool TField::IsNull() const
@@ -138,9 +118,9 @@ QString TField::AsString() const
     case TValueKind::Text:
         return v.text;
     case TValueKind::Integer:
-        return QString::number(v.integer);
+        return HasDigits(v) ? v.text : QString::number(v.integer);
     case TValueKind::Float:
-        return FloatText(v.real);
+        return HasDigits(v) ? NumberText::DecimalDigitsText(v.text) : FromFloat(v.real);
     case TValueKind::DateTime:
         return DateTimeText(type_, v.real);
     case TValueKind::Boolean:
@@ -156,10 +136,15 @@ qint64 TField::AsLargeInt() const
         return 0;
     switch (ValueKindOf(type_)) {
     case TValueKind::Text:
-        return TextToInteger(v.text);
+        return ToInteger(v.text);
     case TValueKind::Integer:
-        return v.integer;
+        // Digits beyond the signed range raise rather than wrap.
+        return HasDigits(v) ? ToInteger(v.text) : v.integer;
     case TValueKind::Float:
+        // A whole decimal of many digits reads exactly, not through its double.
+        if (HasDigits(v) && NumberText::IsWhole(v.text))
+            return ToInteger(v.text);
+        return RoundToInteger(v.real);
     case TValueKind::DateTime:
         return RoundToInteger(v.real);
     case TValueKind::Boolean:
@@ -172,7 +157,7 @@ int TField::AsInteger() const
 {
     const qint64 value = AsLargeInt();
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        RaiseConvert(QString::number(value), "integer value");
+        RaiseConvertError(QString::number(value), "integer value");
     return static_cast<int>(value);
 }
 
@@ -183,9 +168,9 @@ double TField::AsFloat() const
         return 0;
     switch (ValueKindOf(type_)) {
     case TValueKind::Text:
-        return TextToFloat(v.text);
+        return ToFloat(v.text);
     case TValueKind::Integer:
-        return static_cast<double>(v.integer);
+        return WholeValue(v);
     case TValueKind::Float:
     case TValueKind::DateTime:
         return v.real;
@@ -204,12 +189,12 @@ TDateTime TField::AsDateTime() const
     case TValueKind::Text:
         return TextToDateTime(v.text);
     case TValueKind::Integer:
-        return static_cast<double>(v.integer);
+        return WholeValue(v);
     case TValueKind::Float:
     case TValueKind::DateTime:
         return v.real;
     case TValueKind::Boolean:
-        RaiseConvert(AsString(), "date and time");
+        RaiseConvertError(AsString(), "date and time");
     }
     return 0;
 }
@@ -226,10 +211,10 @@ bool TField::AsBoolean() const
             return true;
         if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || text == QLatin1String("0"))
             return false;
-        RaiseConvert(v.text, "boolean value");
+        RaiseConvertError(v.text, "boolean value");
     }
     case TValueKind::Integer:
-        return v.integer != 0;
+        return v.integer != 0 || HasDigits(v);
     case TValueKind::Float:
     case TValueKind::DateTime:
         return v.real != 0;
@@ -248,7 +233,7 @@ QVariant TField::Value() const
     case TValueKind::Text:
         return v.text;
     case TValueKind::Integer:
-        return v.integer;
+        return HasDigits(v) ? QVariant(v.text.toULongLong()) : QVariant(v.integer);
     case TValueKind::Float:
     case TValueKind::DateTime:
         return v.real;
@@ -271,14 +256,14 @@ void TField::SetAsString(const QString& value)
             v.isNull = true;
             return;
         }
-        v.integer = TextToInteger(value);
+        v.integer = WholeFromText(value, v.text);
         break;
     case TValueKind::Float:
         if (value.trimmed().isEmpty()) {
             v.isNull = true;
             return;
         }
-        v.real = TextToFloat(value);
+        v.real = ToFloat(value);
         break;
     case TValueKind::DateTime:
         if (value.trimmed().isEmpty()) {
@@ -323,7 +308,7 @@ void TField::SetAsFloat(double value)
     TFieldValue& v = Write();
     switch (ValueKindOf(type_)) {
     case TValueKind::Text:
-        v.text = FloatText(value);
+        v.text = FromFloat(value);
         break;
     case TValueKind::Integer:
         v.integer = RoundToInteger(value);
@@ -358,7 +343,7 @@ void TField::SetAsDateTime(TDateTime value)
         v.real = KeptDateTime(type_, value);
         break;
     case TValueKind::Boolean:
-        RaiseConvert(QString::number(value), "boolean value");
+        RaiseConvertError(QString::number(value), "boolean value");
     }
     v.isNull = false;
 }
@@ -397,8 +382,14 @@ void TField::SetValue(const QVariant& value)
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
         SetAsInteger(value.toLongLong());
+        return;
+    case QMetaType::ULongLong:
+        // Beyond the signed range the value goes as its digits, not wrapped.
+        if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            SetAsString(value.toString());
+        else
+            SetAsInteger(value.toLongLong());
         return;
     case QMetaType::Double:
     case QMetaType::Float:

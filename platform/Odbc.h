@@ -2,7 +2,8 @@
 // A small owner layer over the unixODBC C API. Every handle has one move-only
 // owner that frees it in a destructor that never throws; every failing call is
 // turned, right where it happens, into Odbc::Error with the driver's SQLSTATE,
-// native code and message. <sql.h> stays inside Odbc.cpp.
+// native code and message. <sql.h> stays inside the layer's own files
+// (OdbcInternal.h and the Odbc*.cpp beside it).
 #include "platform/Exceptions.h"
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <QTime>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace Odbc {
@@ -59,6 +61,7 @@ struct Column {
     quint64 Size = 0; // characters of a text column, precision of a number
     short DecimalDigits = 0;
     bool Nullable = true;
+    bool Unsigned = false; // a 64-bit integer column that the driver calls unsigned
 };
 
 enum class IsolationLevel { ReadUncommitted, ReadCommitted, RepeatableRead, Serializable };
@@ -88,8 +91,9 @@ public:
     // Opens the data source of that name with that user and password (each left
     // to the data source's own settings when empty), given to the driver manager
     // as three separate values: no driver reads keys out of them, as some read
-    // keys out of a connection string without regard to its braces. Raises
-    // Error; closes a previous one first.
+    // keys out of a connection string without regard to its braces. The three
+    // go in UTF-8, as odbc.ini holds names, so a name with accents is found.
+    // Raises Error; closes a previous one first.
     void OpenDataSource(const QString& dsn, const QString& user, const QString& password);
     void Close() noexcept;
     bool IsOpen() const;
@@ -146,6 +150,10 @@ public:
     bool GetDouble(int column, double& out);
     bool GetBool(int column, bool& out);
     bool GetText(int column, QString& out);
+    // The value as the driver writes it in 8-bit text ("-1234.50",
+    // "18446744073709551615"): a number of any size, exactly. out stays valid
+    // until the next read on this statement.
+    bool GetNumberText(int column, std::string_view& out);
     bool GetBytes(int column, QByteArray& out);
     bool GetDate(int column, QDate& out);
     bool GetTime(int column, QTime& out);

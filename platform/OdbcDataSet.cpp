@@ -1,11 +1,14 @@
 #include "platform/OdbcDataSet.h"
 
 #include "platform/Classes.h"
+#include "platform/NumberText.h"
 
 #include <QSet>
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -33,7 +36,7 @@ QString UniqueName(const TFieldDefs& defs, const QString& name, int position)
 } // namespace
 
 // How each column is read, fixed when the dataset opens.
-enum class ReadAs : quint8 { Text, Integer, Real, Boolean, Date, Time, Timestamp, Bytes };
+enum class ReadAs : quint8 { Text, Integer, WideInteger, Real, Decimal, Boolean, Date, Time, Timestamp, Bytes };
 
 namespace {
 ReadAs ReadKindOf(const Odbc::Column& column)
@@ -43,14 +46,16 @@ ReadAs ReadKindOf(const Odbc::Column& column)
     case Integer:
     case SmallInt:
     case TinyInt:
-    case BigInt:
         return ReadAs::Integer;
+    case BigInt:
+        return column.Unsigned ? ReadAs::WideInteger : ReadAs::Integer;
     case Float:
     case Real:
     case Double:
+        return ReadAs::Real;
     case Decimal:
     case Numeric:
-        return ReadAs::Real;
+        return ReadAs::Decimal;
     case Bit:
         return ReadAs::Boolean;
     case TypeDate:
@@ -69,6 +74,40 @@ ReadAs ReadKindOf(const Odbc::Column& column)
     default:
         return ReadAs::Text;
     }
+}
+
+// A number read as the driver writes it, which holds every digit whatever the
+// size: asked for as a binary number, a value beyond its C type would come back
+// wrapped or rounded, and some drivers call that a success. Text that is no
+// number goes to otherwise.
+template <typename Number>
+bool ReadExactly(Odbc::Statement& s, int column, bool (*parse)(std::string_view, Number&, QString&),
+                 Number (*otherwise)(std::string_view), Number& value, QString& digits)
+{
+    std::string_view text;
+    if (!s.GetNumberText(column, text))
+        return false;
+    if (!parse(text, value, digits)) {
+        digits.clear();
+        value = otherwise(text);
+    }
+    return true;
+}
+
+// A decimal column holds numbers only: anything else is the driver's fault.
+[[noreturn]] double NotADecimal(std::string_view text)
+{
+    throw Odbc::Error(QStringLiteral("22018"), 0,
+                      QStringLiteral("'%1' is not a number").arg(QLatin1String(text.data(), qsizetype(text.size()))));
+}
+
+// An SQLite column holds whatever was stored in it, "bigint unsigned" ones too:
+// what is no whole number ("1.5") reads as the whole number it starts with, as
+// that driver's own conversion to an integer reads it, and 0 when none.
+qint64 LeadingWhole(std::string_view text)
+{
+    const std::string terminated(text);
+    return std::strtoll(terminated.c_str(), nullptr, 10);
 }
 } // namespace
 
@@ -279,8 +318,14 @@ bool TOdbcDataSet::FetchRow(TFieldValue* values)
         case ReadAs::Integer:
             v.isNull = !s.GetInt64(i, v.integer);
             break;
+        case ReadAs::WideInteger:
+            v.isNull = !ReadExactly(s, i, NumberText::ReadWhole, LeadingWhole, v.integer, v.text);
+            break;
         case ReadAs::Real:
             v.isNull = !s.GetDouble(i, v.real);
+            break;
+        case ReadAs::Decimal:
+            v.isNull = !ReadExactly(s, i, NumberText::ReadDecimal, NotADecimal, v.real, v.text);
             break;
         case ReadAs::Boolean:
             v.isNull = !s.GetBool(i, v.boolean);

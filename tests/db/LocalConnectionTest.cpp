@@ -220,6 +220,35 @@ TEST_P(LocalConnectionTest, ObjectNameOfAliasesAndExplicitNames)
     EXPECT_FALSE(d.IsConnected());
 }
 
+// Data source names in the warehouse's own language, with accents and blanks:
+// each connects, finds its engine kind, and its user and password still count.
+TEST_P(LocalConnectionTest, AccentedDataSourceNamesConnect)
+{
+    for (const QString& base : {QStringLiteral("lingüística_naïf"), QStringLiteral("Almacén de Málaga")}) {
+        const QString dsn = base + QLatin1Char(' ') + QLatin1String(GetParam().label);
+        SCOPED_TRACE(dsn.toStdString());
+        if (GetParam().mariadb)
+            DbTestEnv::Odbc().AddMariaDbDsn(dsn, OdbcIni::Scope::User, QString(),
+                                            QLatin1String(OdbcIni::MariaDbMySqlDriver));
+        else
+            DbTestEnv::AddSqliteSource(dsn, QLatin1String(OdbcIni::SqliteMySqlDriver));
+        DBConn c;
+        ASSERT_TRUE(c.Connect(Parameters(dsn), QString()));
+        EXPECT_TRUE(c.IsConnected());
+        EXPECT_EQ(c.TipoMotor, QStringLiteral("MYSQL"));
+        TImpQuery q(&c, true);
+        q.GetSql() = QStringList{QStringLiteral("select 'ñandú' as palabra")};
+        q.SetActive(true);
+        EXPECT_EQ(q.FieldByName(QStringLiteral("palabra"))->AsString(), QStringLiteral("ñandú"));
+        if (GetParam().mariadb) {
+            DBConn refused;
+            TDBParameters wrong = Parameters(dsn);
+            wrong.Password = QStringLiteral("not the password");
+            EXPECT_FALSE(refused.Connect(wrong, QString()));
+        }
+    }
+}
+
 TEST_P(LocalConnectionTest, DestroyingOneQueryLeavesTheOthers)
 {
     DBConn c;

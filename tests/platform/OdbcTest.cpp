@@ -199,6 +199,34 @@ TEST(OdbcDataSourcesTest, ListsUserThenSystemWithDriverNames)
     EXPECT_EQ(find(system, QStringLiteral("tolvane_sqlite")), QStringLiteral("<absent>"));
 }
 
+// Names with letters beyond ASCII are listed as written and open by name, on
+// a driver with wide entry points (MariaDB's) and on one without (SQLite's).
+TEST(OdbcDataSourcesTest, AccentedNamesAreListedAndOpen)
+{
+    OdbcTestSetup& setup = OdbcTestSetup::Get();
+    const QString sqlite = QStringLiteral("Depósito Güïmar"), mariadb = QStringLiteral("Almacén de Málaga");
+    setup.Ini().AddSqliteDsn(sqlite, setup.Dir() + QStringLiteral("/deposito.db"));
+    const bool withMariaDb = setup.Ini().AddMariaDbDsn(mariadb);
+    QStringList names;
+    for (const auto& source : Odbc::DataSources(Odbc::DataSourceScope::User))
+        names << source.Name;
+    EXPECT_TRUE(names.contains(sqlite)) << qPrintable(names.join(u','));
+    Odbc::Connection connection;
+    connection.OpenDataSource(sqlite, QString(), QString());
+    EXPECT_EQ(connection.DbmsName(), QStringLiteral("SQLite"));
+    if (!withMariaDb)
+        return;
+    EXPECT_TRUE(names.contains(mariadb)) << qPrintable(names.join(u','));
+    connection.OpenDataSource(mariadb, OdbcIni::MariaDbUser(), OdbcIni::MariaDbPassword());
+    EXPECT_EQ(connection.DbmsName(), QStringLiteral("MariaDB"));
+    Odbc::Statement statement(connection);
+    ASSERT_TRUE(statement.ExecDirect(QStringLiteral("SELECT 'Año ñ ✓'")));
+    ASSERT_TRUE(statement.Fetch());
+    QString text;
+    statement.GetText(0, text);
+    EXPECT_EQ(text, QStringLiteral("Año ñ ✓"));
+}
+
 TEST(OdbcDataSourcesTest, SourcesAddedLaterAreSeenAndOpen)
 {
     OdbcIni& ini = OdbcTestSetup::Get().Ini();
