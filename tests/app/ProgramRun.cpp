@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <cstring>
+
 QProcessEnvironment WithoutDisplay(QProcessEnvironment environment)
 {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
@@ -28,6 +30,14 @@ ProgramRun::~ProgramRun()
         process_.kill();
         process_.waitForFinished();
     }
+}
+
+std::string ProgramRun::Ending() const
+{
+    if (ExitedNormally())
+        return "exit code " + std::to_string(ExitCode());
+    // For a program that a signal ended, QProcess gives the signal's number.
+    return std::string("signal SIG") + sigabbrev_np(ExitCode());
 }
 
 bool ProgramRun::Finish(int limitMs)

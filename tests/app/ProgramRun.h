@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 // The environment of a machine without a display: no display, no Qt platform
 // named, no runtime directory; the program has to find its own way.
 QProcessEnvironment WithoutDisplay(QProcessEnvironment environment);
@@ -29,6 +31,9 @@ public:
 
     bool ExitedNormally() const { return process_.exitStatus() == QProcess::NormalExit; }
     int ExitCode() const { return process_.exitCode(); }
+    // How the program ended, as a shell tells it apart: "exit code 1", or
+    // "signal SIGTERM" for a program that the signal ended (status 143).
+    std::string Ending() const;
     const QByteArray& Errors() const { return errors_; }
 
 private:
