@@ -55,21 +55,27 @@ bool RefusesUnnamedFiles(int error)
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-// A link is replaced through what it points to, and an existing file keeps its
-// permissions; a new one gets those of any new file of this user.
-QString FinalPath(const QString& path)
+// The permissions of the user's own file at the name, which its replacement
+// keeps. A link, or a file that someone else put there (a shared folder lets
+// anyone do so), lends none: the new file then gets those of any new file of
+// this user.
+bool KeptMode(const QByteArray& target, mode_t& mode)
 {
-    const QFileInfo info(path);
-    return info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
+    struct stat existing;
+    if (::lstat(target.constData(), &existing) != 0 || !S_ISREG(existing.st_mode) || existing.st_uid != ::geteuid())
+        return false;
+    mode = existing.st_mode & 07777;
+    return true;
 }
 
 } // namespace
 
-TSaveFile::TSaveFile(const QString& path, Temporary temporary)
-    : path_(path), target_(QFile::encodeName(FinalPath(path)))
+// The name is taken as given: a link that stands there is replaced by the
+// rename, never followed to a file elsewhere.
+TSaveFile::TSaveFile(const QString& path, Temporary temporary) : path_(path), target_(QFile::encodeName(path))
 {
-    struct stat existing;
-    const bool replaces = ::stat(target_.constData(), &existing) == 0;
+    mode_t mode = 0;
+    const bool keepsMode = KeptMode(target_, mode);
     int error = 0;
     if (temporary == Temporary::UnnamedWhereSupported) {
         fd_ = ::open(Directory(target_).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
@@ -79,8 +85,8 @@ TSaveFile::TSaveFile(const QString& path, Temporary temporary)
         error = CreateNamed();
     if (fd_ < 0)
         Fail("Cannot create file", error);
-    if (replaces)
-        ::fchmod(fd_, existing.st_mode & 07777);
+    if (keepsMode)
+        ::fchmod(fd_, mode);
 }
 
 // The errno of the failure, 0 when the file was created.

@@ -1,7 +1,8 @@
 #pragma once
 // A file that replaces another whole or not at all: written to a temporary file
-// beside its final name, flushed to disk and renamed over it on Commit. Until
-// then the final name keeps what it held. The temporary file has no name while
+// beside its final name, flushed to disk and renamed over it on Commit, which
+// replaces the name as rename(2) does (a link there is replaced, not followed).
+// Until then the final name keeps what it held. The temporary file has no name while
 // it is written (O_TMPFILE), so even a killed or crashed run leaves nothing; it
 // gets one only for the rename. Where the file system has no unnamed files it is
 // a named one, which a writer that fails or is destroyed without a commit

@@ -147,17 +147,35 @@ TEST(SaveFileTest, ReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask)
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
-TEST(SaveFileTest, ALinkIsReplacedThroughWhatItPointsTo)
+// The name is replaced as rename(2) replaces it: a link that stands there is
+// replaced itself, and what it points to keeps its content and permissions.
+TEST(SaveFileTest, ALinkAtTheNameIsReplacedNotFollowed)
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(u"target.csv"_qs);
-    QFile(target).open(QIODevice::WriteOnly);
-    ASSERT_TRUE(QFile::link(target, dir.filePath(u"link.csv"_qs)));
-    TSaveFile file(dir.filePath(u"link.csv"_qs));
-    file.Write("new");
-    file.Commit();
-    EXPECT_TRUE(QFileInfo(dir.filePath(u"link.csv"_qs)).isSymLink());
-    EXPECT_EQ(ReadAll(target), QByteArray("new"));
+    const QString link = dir.filePath(u"link.csv"_qs);
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("theirs");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0666), 0);
+    ASSERT_TRUE(QFile::link(target, link));
+    const mode_t previous = ::umask(022);
+    {
+        TSaveFile file(link);
+        file.Write("new");
+        file.Commit();
+    }
+    ::umask(previous);
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadAll(link), QByteArray("new"));
+    EXPECT_EQ(ReadAll(target), QByteArray("theirs"));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    ASSERT_EQ(::stat(QFile::encodeName(link).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 } // namespace
