@@ -55,6 +55,22 @@ bool RefusesUnnamedFiles(int error)
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
+// The path through which an unnamed file is given a name.
+QByteArray ProcPath(int fd)
+{
+    return "/proc/self/fd/" + QByteArray::number(fd);
+}
+
+// Chroots, minimal containers and some sandboxes have no /proc, and there an
+// unnamed file cannot be given its name.
+bool CanBeNamed(int fd)
+{
+    struct stat own;
+    struct stat throughProc;
+    return ::fstat(fd, &own) == 0 && ::stat(ProcPath(fd).constData(), &throughProc) == 0
+        && own.st_dev == throughProc.st_dev && own.st_ino == throughProc.st_ino;
+}
+
 // The permissions of the user's own file at the name, which its replacement
 // keeps. A link, or a file that someone else put there (a shared folder lets
 // anyone do so), lends none: the new file then gets those of any new file of
@@ -77,16 +93,29 @@ TSaveFile::TSaveFile(const QString& path, Temporary temporary) : path_(path), ta
     mode_t mode = 0;
     const bool keepsMode = KeptMode(target_, mode);
     int error = 0;
-    if (temporary == Temporary::UnnamedWhereSupported) {
-        fd_ = ::open(Directory(target_).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        error = errno;
-    }
+    if (temporary == Temporary::UnnamedWhereSupported)
+        error = OpenUnnamed();
     if (fd_ < 0 && (temporary == Temporary::Named || RefusesUnnamedFiles(error)))
         error = CreateNamed();
     if (fd_ < 0)
         Fail("Cannot create file", error);
     if (keepsMode)
         ::fchmod(fd_, mode);
+}
+
+// The errno of the failure, 0 when the file is open. One that could not be
+// given its name at the end counts as refused, as on a file system without
+// unnamed files.
+int TSaveFile::OpenUnnamed()
+{
+    fd_ = ::open(Directory(target_).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ < 0)
+        return errno;
+    if (CanBeNamed(fd_))
+        return 0;
+    ::close(fd_);
+    fd_ = -1;
+    return EOPNOTSUPP;
 }
 
 // The errno of the failure, 0 when the file was created.
@@ -108,7 +137,7 @@ int TSaveFile::CreateNamed()
 // errno of the failure, 0 when done.
 int TSaveFile::NameUnnamed()
 {
-    const QByteArray open = "/proc/self/fd/" + QByteArray::number(fd_);
+    const QByteArray open = ProcPath(fd_);
     TerminationSignals::FileLock lock;
     return WithFreshName(target_, [&](const QByteArray& name) {
         if (::linkat(AT_FDCWD, open.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) != 0)

@@ -4,8 +4,9 @@
 // replaces the name as rename(2) does (a link there is replaced, not followed).
 // Until then the final name keeps what it held. The temporary file has no name while
 // it is written (O_TMPFILE), so even a killed or crashed run leaves nothing; it
-// gets one only for the rename. Where the file system has no unnamed files it is
-// a named one, which a writer that fails or is destroyed without a commit
+// gets one (the final name, "." and six letters or digits) only for the rename.
+// Where the file system has no unnamed files, or /proc is missing, it is a named
+// one from the start, which a writer that fails or is destroyed without a commit
 // removes, and so does a termination signal (TerminationSignals).
 #include <QByteArray>
 #include <QString>
@@ -33,6 +34,7 @@ private:
     void Flush();
     [[noreturn]] void Fail(const char* what, int error) const;
     void Discard() noexcept;
+    int OpenUnnamed();
     int CreateNamed();
     int NameUnnamed();
 

@@ -1,8 +1,10 @@
 // Where the real program puts its report in places that a plain run does not
-// meet: a folder that other users can write to.
+// meet: a folder that other users can write to, a system without /proc.
 #include "ReportFailureFixture.h"
 
 #include "tests/support/MissingCapability.h"
+
+#include <QRegularExpression>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,6 +89,35 @@ TEST_F(ReportDestinationTest, ALinkPlantedAtTheReportsNameIsReplacedNotFollowed)
         EXPECT_TRUE(ReadFile(path).startsWith("Movimiento;")) << nombre.toStdString();
     }
     EXPECT_EQ(reportes.size(), 1) << "the report stands under its name: " << reportes.join(u' ').toStdString();
+}
+
+// Chroots, minimal containers and some sandboxes have no /proc, through which
+// the unnamed temporary file is given its name: there the report is written
+// through a named one, and nothing else is left.
+TEST_F(ReportDestinationTest, WrittenWhereProcIsNotMounted)
+{
+    const QStringList sinProc = {QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                 QStringLiteral("private"), QStringLiteral("--"), QStringLiteral("/bin/sh"),
+                                 QStringLiteral("-c"), QStringLiteral("mount -t tmpfs sin-proc /proc && exec \"$@\""),
+                                 QStringLiteral("sh")};
+    QProcess prueba;
+    prueba.start(sinProc.first(), sinProc.mid(1) + QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                                                QStringLiteral("test ! -e /proc/self")});
+    if (!prueba.waitForFinished(30000) || prueba.exitStatus() != QProcess::NormalExit || prueba.exitCode() != 0)
+        SKIP_FOR_MISSING_CAPABILITY("cannot hide /proc in a mount namespace of its own (root is needed): "
+                                    + prueba.readAllStandardError().trimmed().toStdString());
+
+    ProgramRun program(WithoutDisplay(warehouse->Environment()),
+                       {QStringLiteral("/REQUEST=") + Pedido(WarehouseFixture::Dsn(), salida)}, QString(), sinProc);
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.Finish()) << program.Errors().toStdString();
+    EXPECT_EQ(program.Ending(), "exit code 0") << program.Errors().toStdString();
+    EXPECT_EQ(program.Errors(), QByteArray());
+    const QStringList escritos = Entries(salida);
+    ASSERT_EQ(escritos.size(), 1) << escritos.join(u' ').toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Reporte\\d{12}\\.csv$")).match(escritos.first()).hasMatch())
+        << escritos.first().toStdString();
+    EXPECT_TRUE(ReadFile(salida + u'/' + escritos.first()).startsWith("Movimiento;"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/SaveFile.h"
 #include "platform/TerminationSignals.h"
+#include "tests/support/MissingCapability.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -177,5 +183,55 @@ TEST(SaveFileTest, ALinkAtTheNameIsReplacedNotFollowed)
     ASSERT_EQ(::stat(QFile::encodeName(link).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
+
+// Hides /proc from this process alone: a mount namespace of its own with an
+// empty file system over /proc. False where the sandbox does not allow it.
+bool HideProc()
+{
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+        && ::mount("sin-proc", "/proc", "tmpfs", 0, nullptr) == 0;
+}
+
+bool CanHideProc()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(HideProc() ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class SaveFileWithoutProcTest : public SaveFileTemporaryTest {};
+
+// Chroots, minimal containers and some sandboxes have no /proc, through which
+// an unnamed file is given its name: the file is written all the same.
+TEST_P(SaveFileWithoutProcTest, CommitReplacesTheFileWhole)
+{
+    if (!CanHideProc())
+        SKIP_FOR_MISSING_CAPABILITY("hiding /proc needs root and a sandbox that allows mounts");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"R.csv"_qs);
+    QFile(path).open(QIODevice::WriteOnly);
+    EXPECT_EXIT(
+        {
+            if (!HideProc())
+                std::exit(2);
+            try {
+                TSaveFile file(path, GetParam());
+                file.Write("new report");
+                file.Commit();
+            } catch (const Exception& e) {
+                std::fputs(e.what(), stderr);
+                std::exit(1);
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadAll(path), QByteArray("new report"));
+    EXPECT_EQ(Entries(dir.path()), QStringList({u"R.csv"_qs}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, SaveFileWithoutProcTest, Temporaries,
+                         [](const auto& info) { return TemporaryName(info.param); });
 
 } // namespace
