@@ -29,6 +29,24 @@ bool installed = false;
 sigset_t handled;   // the signals blocked here and taken by the signal thread
 sigset_t startMask; // the mask before the block
 
+// Ends the process by the signal itself, as if it had no handler: a shell that
+// started the run then sees the signal and stops as well, where after an exit
+// code of 128 + N it would take it that the program handled the signal and go
+// on with its script.
+[[noreturn]] void EndBy(int number)
+{
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(number, &byDefault, nullptr);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, number);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    ::raise(number);
+    ::_exit(128 + number); // not reached: the signal has ended the process
+}
+
 [[noreturn]] void TakeSignals()
 {
     for (;;) {
@@ -41,7 +59,7 @@ sigset_t startMask; // the mask before the block
             ::unlink(fileInProgress);
         const Reason& reason = reasons[number];
         [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, reason.text, reason.length);
-        ::_exit(128 + number);
+        EndBy(number);
     }
 }
 

@@ -4,9 +4,9 @@
 // at once, wherever it is (a query waiting on the server, a file half written):
 // the temporary file being written is removed, so neither it nor a partial file
 // is left, an earlier file of the same name stays as it was, the reason goes to
-// the error output and the exit code is 128 + the signal's number, as shells
-// report it. A signal ignored when the program started (nohup, a shell's
-// background job) stays ignored.
+// the error output and the process ends by the signal itself, which shells
+// report as 128 + the signal's number. A signal ignored when the program started
+// (nohup, a shell's background job) stays ignored.
 //
 // The signals are blocked in every thread and taken by one thread of their own,
 // so that wherever they are sent the file's name is read under the same lock as

@@ -27,6 +27,20 @@ inline bool AbrioElArchivo(qint64 pid, const QString& path)
     return false;
 }
 
+// A run of the program that has a file open, 0 when none has.
+inline qint64 ProgramaQueAbrio(const QString& path)
+{
+    const QString programa = QStringLiteral(TOLVANE_BINARY_DIR "/app/tolvane");
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numero = false;
+        const qint64 id = pid.toLongLong(&numero);
+        if (numero && QFileInfo(QStringLiteral("/proc/%1/exe").arg(id)).symLinkTarget() == programa
+            && AbrioElArchivo(id, path))
+            return id;
+    }
+    return 0;
+}
+
 class ReportFailureTest : public VentanaTest {
 protected:
     void SetUp() override
@@ -40,9 +54,10 @@ protected:
         ASSERT_TRUE(QDir().mkpath(salida));
     }
 
-    QString Pedido(const QString& alias, const QString& directorio) const
+    QString Pedido(const QString& alias, const QString& directorio,
+                   const QString& nombre = QStringLiteral("pedido.xml")) const
     {
-        return Request(QStringLiteral("pedido.xml"),
+        return Request(nombre,
                        QStringLiteral("<Alias>%1</Alias>%2<DirectorioDestino>%3</DirectorioDestino>")
                            .arg(alias, FixtureDates, directorio));
     }

@@ -1,10 +1,12 @@
-// The real program stopped by a signal: how the run ends and what the
-// destination holds.
+// The real program stopped by a signal: how the run ends, what a script that
+// started it makes of that, and what the destination holds.
 #include "ReportFailureFixture.h"
+#include "TerminalRun.h"
 
 namespace {
 
-// Stopped by SIGTERM: it ends at once, with 128 + 15 and its reason.
+// Stopped by SIGTERM: it ends at once by that signal (a shell reports 143) with
+// its reason, leaving nothing.
 TEST_F(ProgramSignalTest, TerminatedMidRunLeavesNothing)
 {
     ReportesAnteriores(salida);
@@ -14,7 +16,7 @@ TEST_F(ProgramSignalTest, TerminatedMidRunLeavesNothing)
 
     ASSERT_TRUE(program.Finish()) << program.Errors().toStdString();
     Libero();
-    EXPECT_EQ(program.Ending(), "exit code 143");
+    EXPECT_EQ(program.Ending(), "signal SIGTERM");
     EXPECT_EQ(program.Errors(), QByteArray("tolvane: Stopped by signal SIGTERM (Terminated).\n"));
     EsperoQueQuedenLosAnteriores(salida);
 }
@@ -35,6 +37,39 @@ TEST_F(ProgramSignalTest, HangupIgnoredAtStartStaysIgnored)
     ASSERT_EQ(reportes.size(), 1) << reportes.join(u' ').toStdString();
     EXPECT_TRUE(reportes.first().startsWith(u"Reporte") && reportes.first().endsWith(u".csv"))
         << reportes.first().toStdString();
+}
+
+// A script's loop of two runs, interrupted with Ctrl-C at its terminal during
+// the first run, stops there as the same loop over sleep does: a shell goes on
+// after a program that ended by itself, even with 130, taking it that the
+// program handled the interrupt. The second run must never start.
+TEST_F(ProgramSignalTest, InterruptedRunStopsTheScriptThatStartedIt)
+{
+    for (const QString& d : {QStringLiteral("a"), QStringLiteral("b")}) {
+        ASSERT_TRUE(QDir().mkpath(salida + u'/' + d));
+        Pedido(WarehouseFixture::Dsn(), salida + u'/' + d, d + QStringLiteral(".xml"));
+    }
+    const QString bucle = QStringLiteral(
+        "cd \"$1\" && for d in a b; do : > \"$d.started\"; \"$0\" \"/REQUEST=$d.xml\"; done");
+    TerminalRun shell(WithoutDisplay(warehouse->Environment()),
+                      {QStringLiteral("/bin/bash"), QStringLiteral("-c"), bucle,
+                       QStringLiteral(TOLVANE_BINARY_DIR "/app/tolvane"), dir.path()});
+    ASSERT_TRUE(shell.Started());
+    const QDeadlineTimer limite(30000);
+    while (ProgramaQueAbrio(Base()) == 0 && !limite.hasExpired())
+        QThread::msleep(20);
+    ASSERT_FALSE(limite.hasExpired()) << "the first run never opened the warehouse";
+    ASSERT_TRUE(shell.Type("\x03"));
+    Libero();
+
+    ASSERT_TRUE(shell.Finish()) << shell.Output().toStdString();
+    EXPECT_EQ(shell.EndingSignal(), SIGINT)
+        << "the script ended with exit code " << shell.ExitCode() << "; terminal: " << shell.Output().toStdString();
+    EXPECT_TRUE(shell.Output().contains("tolvane: Stopped by signal SIGINT (Interrupt).")) << shell.Output().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("a.started"))));
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("b.started")))) << "the second run started";
+    EXPECT_EQ(Entries(salida + QStringLiteral("/a")), QStringList());
+    EXPECT_EQ(Entries(salida + QStringLiteral("/b")), QStringList());
 }
 
 } // namespace

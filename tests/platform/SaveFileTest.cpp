@@ -57,6 +57,9 @@ std::string TemporaryName(TSaveFile::Temporary temporary)
 
 class SaveFileSignalTest : public ::testing::TestWithParam<std::tuple<Stop, TSaveFile::Temporary>> {};
 
+// The process ends by the signal itself once it has cleaned up, so that a shell
+// that started it sees the signal and stops as well.
+
 TEST_P(SaveFileSignalTest, SignalMidWriteLeavesTheEarlierFileAlone)
 {
     const auto [stop, temporary] = GetParam();
@@ -75,7 +78,7 @@ TEST_P(SaveFileSignalTest, SignalMidWriteLeavesTheEarlierFileAlone)
             file.Write(QByteArray(200 * 1024, 'x'));
             Send(stop.number);
         },
-        ::testing::ExitedWithCode(128 + stop.number),
+        ::testing::KilledBySignal(stop.number),
         std::string("^tolvane: Stopped by signal ") + stop.name + " \\(");
     EXPECT_EQ(Entries(dir.path()), QStringList({u"R.csv"_qs})) << "no temporary file is left";
     EXPECT_EQ(ReadAll(path), QByteArray("earlier report\r\n"));
