@@ -26,7 +26,7 @@ Reason reasons[NSIG];
 
 bool blocked = false;
 bool installed = false;
-sigset_t handled;   // the signals blocked here and taken by the signal thread
+sigset_t handled;   // the signals taken by the signal thread
 sigset_t startMask; // the mask before the block
 
 // Ends the process by the signal itself, as if it had no handler: a shell that
@@ -79,7 +79,12 @@ void Block()
             continue;
         sigaddset(&handled, number);
     }
-    pthread_sigmask(SIG_BLOCK, &handled, &startMask);
+    // SIGPIPE too, which a write to a closed pipe sends to the writing thread:
+    // an error output whose reader has gone (a log collector restarted) then
+    // fails that write with EPIPE instead of ending the run.
+    sigset_t blocking = handled;
+    sigaddset(&blocking, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &blocking, &startMask);
 }
 
 void Install(const QString& title)

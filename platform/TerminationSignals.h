@@ -6,7 +6,8 @@
 // is left, an earlier file of the same name stays as it was, the reason goes to
 // the error output and the process ends by the signal itself, which shells
 // report as 128 + the signal's number. A signal ignored when the program started
-// (nohup, a shell's background job) stays ignored.
+// (nohup, a shell's background job) stays ignored. SIGPIPE is blocked as well,
+// so that a closed error output does not end the run.
 //
 // The signals are blocked in every thread and taken by one thread of their own,
 // so that wherever they are sent the file's name is read under the same lock as
@@ -16,9 +17,9 @@
 
 namespace TerminationSignals {
 
-// Blocks the signals that are not ignored; call it first thing in main, before
-// any thread starts, so that every thread inherits the block. One that comes
-// from here on waits for Install.
+// Blocks the signals that are not ignored, and SIGPIPE; call it first thing in
+// main, before any thread starts, so that every thread inherits the block. One
+// that comes from here on waits for Install.
 void Block();
 
 // From here on the signals end the process as above; title begins the line

@@ -2,7 +2,10 @@
 
 #include <QDir>
 
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 QProcessEnvironment WithoutDisplay(QProcessEnvironment environment)
 {
@@ -12,8 +15,20 @@ QProcessEnvironment WithoutDisplay(QProcessEnvironment environment)
 }
 
 ProgramRun::ProgramRun(const QProcessEnvironment& environment, const QStringList& arguments,
-                       const QString& workingDirectory, const QStringList& launcher)
+                       const QString& workingDirectory, const QStringList& launcher, ErrorOutput errorOutput)
 {
+    int pipeEnds[2] = {-1, -1};
+    if (errorOutput == ErrorOutput::PipeWithoutReader) {
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+            return;
+        ::close(pipeEnds[0]);
+        const int writeEnd = pipeEnds[1];
+        // SIGPIPE as a program normally starts with it, whatever this process does with it.
+        process_.setChildProcessModifier([writeEnd] {
+            ::dup2(writeEnd, STDERR_FILENO);
+            ::signal(SIGPIPE, SIG_DFL);
+        });
+    }
     process_.setProcessEnvironment(environment);
     if (!workingDirectory.isEmpty())
         process_.setWorkingDirectory(workingDirectory);
@@ -22,6 +37,8 @@ ProgramRun::ProgramRun(const QProcessEnvironment& environment, const QStringList
     const QString program = command.takeFirst();
     process_.start(program, command);
     started_ = process_.waitForStarted();
+    if (pipeEnds[1] >= 0)
+        ::close(pipeEnds[1]);
 }
 
 ProgramRun::~ProgramRun()

@@ -13,12 +13,17 @@
 // named, no runtime directory; the program has to find its own way.
 QProcessEnvironment WithoutDisplay(QProcessEnvironment environment);
 
+// Where the program's error output goes: to the test, or into a pipe whose
+// reader has already gone, as when a log collector was restarted.
+enum class ErrorOutput { Read, PipeWithoutReader };
+
 class ProgramRun {
 public:
     // launcher, when given, is a command that starts the program in its place
     // (nohup), as a script may.
     ProgramRun(const QProcessEnvironment& environment, const QStringList& arguments,
-               const QString& workingDirectory = QString(), const QStringList& launcher = {});
+               const QString& workingDirectory = QString(), const QStringList& launcher = {},
+               ErrorOutput errorOutput = ErrorOutput::Read);
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;

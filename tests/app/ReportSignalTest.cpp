@@ -72,4 +72,37 @@ TEST_F(ProgramSignalTest, InterruptedRunStopsTheScriptThatStartedIt)
     EXPECT_EQ(Entries(salida + QStringLiteral("/b")), QStringList());
 }
 
+// An error output whose reader has gone (a log collector restarted, "2>&1 |
+// head -0") changes nothing: writing the reason there fails quietly.
+struct ClosedErrorOutput {
+    const char* name;
+    QString alias;
+    int signal; // sent mid-run; 0 for none
+    std::string ending;
+};
+
+class ClosedErrorOutputTest : public ProgramSignalTest, public ::testing::WithParamInterface<ClosedErrorOutput> {};
+
+TEST_P(ClosedErrorOutputTest, EndsAsWithAReader)
+{
+    const ClosedErrorOutput& c = GetParam();
+    ReportesAnteriores(salida);
+    ProgramRun program(WithoutDisplay(warehouse->Environment()), {QStringLiteral("/REQUEST=") + Pedido(c.alias, salida)},
+                       QString(), {}, ErrorOutput::PipeWithoutReader);
+    ASSERT_TRUE(program.Started());
+    if (c.signal != 0)
+        EnviaMidRun(program, c.signal);
+
+    ASSERT_TRUE(program.Finish());
+    Libero();
+    EXPECT_EQ(program.Ending(), c.ending);
+    EsperoQueQuedenLosAnteriores(salida);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ClosedErrorOutputTest,
+    ::testing::Values(ClosedErrorOutput{"Terminated", WarehouseFixture::Dsn(), SIGTERM, "signal SIGTERM"},
+                      ClosedErrorOutput{"HeadlessFailure", QStringLiteral("NoExisteEsteOrigen"), 0, "exit code 1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
