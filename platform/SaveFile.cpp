@@ -90,6 +90,11 @@ bool KeptMode(const QByteArray& target, mode_t& mode)
 // rename, never followed to a file elsewhere.
 TSaveFile::TSaveFile(const QString& path, Temporary temporary) : path_(path), target_(QFile::encodeName(path))
 {
+    {
+        // A new file: until its rename, a signal stops the run.
+        TerminationSignals::FileLock lock;
+        TerminationSignals::SetOutcome(TerminationSignals::Unsettled);
+    }
     mode_t mode = 0;
     const bool keepsMode = KeptMode(target_, mode);
     int error = 0;
@@ -188,13 +193,17 @@ void TSaveFile::Commit()
     fd_ = -1;
     if (::close(fd) != 0)
         Fail("Cannot write file", errno);
-    {
-        TerminationSignals::FileLock lock;
-        if (::rename(temporary_.constData(), target_.constData()) != 0)
-            Fail("Cannot write file", errno);
-        temporary_.clear();
-        TerminationSignals::SetFileInProgress(QByteArray());
+    // From the rename on the outcome is the rename's; a signal waits until the
+    // directory, too, is on disk.
+    TerminationSignals::FileLock lock;
+    if (::rename(temporary_.constData(), target_.constData()) != 0) {
+        const int error = errno;
+        TerminationSignals::SetOutcome(1);
+        Fail("Cannot write file", error);
     }
+    temporary_.clear();
+    TerminationSignals::SetFileInProgress(QByteArray());
+    TerminationSignals::SetOutcome(0);
     FileSync::SyncDirectory(QFileInfo(QFile::decodeName(target_)).absolutePath());
 }
 

@@ -18,6 +18,7 @@ constexpr int Signals[] = {SIGTERM, SIGINT, SIGHUP};
 // end the process.
 std::mutex fileMutex;
 char fileInProgress[PATH_MAX + 16] = {};
+int outcome = Unsettled;
 struct Reason {
     char text[256] = {};
     size_t length = 0;
@@ -57,8 +58,13 @@ sigset_t startMask; // the mask before the block
         fileMutex.lock();
         if (fileInProgress[0] != '\0')
             ::unlink(fileInProgress);
+        // The file is in place: the run has done its work.
+        if (outcome == 0)
+            ::_exit(0);
         const Reason& reason = reasons[number];
         [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, reason.text, reason.length);
+        if (outcome != Unsettled)
+            ::_exit(outcome);
         EndBy(number);
     }
 }
@@ -112,6 +118,11 @@ void SetFileInProgress(const QByteArray& path)
     }
     std::memcpy(fileInProgress, path.constData(), path.size());
     fileInProgress[path.size()] = '\0';
+}
+
+void SetOutcome(int exitCode)
+{
+    outcome = exitCode;
 }
 
 FileLock::FileLock()

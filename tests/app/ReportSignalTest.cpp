@@ -1,5 +1,5 @@
-// The real program stopped by a signal: how the run ends, what a script that
-// started it makes of that, and what the destination holds.
+// The real program stopped by a signal, or sent one late: how the run ends, what
+// a script that started it makes of that, and what the destination holds.
 #include "ReportFailureFixture.h"
 #include "TerminalRun.h"
 
@@ -104,5 +104,49 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ClosedErrorOutput{"Terminated", WarehouseFixture::Dsn(), SIGTERM, "signal SIGTERM"},
                       ClosedErrorOutput{"HeadlessFailure", QStringLiteral("NoExisteEsteOrigen"), 0, "exit code 1"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A stop signal that comes once the report's rename has returned: from the
+// rename on the outcome is the rename's, so that a scheduler does not retry a
+// run whose report stands, nor take a failed one for stopped. The signal is sent
+// by a library preloaded into the program, right after the rename.
+struct LateSignal {
+    const char* name;
+    bool renameFails;
+    std::string ending;
+};
+
+class LateSignalTest : public OlderReportsTest, public ::testing::WithParamInterface<LateSignal> {};
+
+TEST_P(LateSignalTest, TheRenameDecidesTheOutcome)
+{
+    const LateSignal& c = GetParam();
+    ReportesAnteriores(salida);
+    QProcessEnvironment environment = WithoutDisplay(warehouse->Environment());
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TOLVANE_LATE_SIGNAL_LIBRARY));
+    if (c.renameFails)
+        environment.insert(QStringLiteral("TOLVANE_LATE_SIGNAL"), QStringLiteral("rename-fails"));
+    ProgramRun program(environment, {QStringLiteral("/REQUEST=") + Pedido(WarehouseFixture::Dsn(), salida)});
+    ASSERT_TRUE(program.Started());
+
+    ASSERT_TRUE(program.Finish()) << program.Errors().toStdString();
+    EXPECT_EQ(program.Ending(), c.ending) << program.Errors().toStdString();
+    if (c.renameFails) {
+        EXPECT_TRUE(program.Errors().startsWith("tolvane: ")) << program.Errors().toStdString();
+        EsperoQueQuedenLosAnteriores(salida);
+        return;
+    }
+    EXPECT_EQ(program.Errors(), QByteArray());
+    EXPECT_EQ(Entries(salida), anteriores) << "the report under one of its names, no temporary file";
+    QStringList contenidos;
+    for (const QString& nombre : anteriores)
+        contenidos << QString::fromLatin1(ReadFile(salida + u'/' + nombre).left(11));
+    contenidos.sort();
+    EXPECT_EQ(contenidos, QStringList({QStringLiteral("Movimiento;"), QStringLiteral("older repor")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Renames, LateSignalTest,
+                         ::testing::Values(LateSignal{"Renamed", false, "exit code 0"},
+                                           LateSignal{"RenameFailed", true, "exit code 1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
