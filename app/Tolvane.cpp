@@ -48,7 +48,8 @@ void ChooseScreen()
 int main(int argc, char** argv)
 {
     // Before any thread exists, so that all of them leave the stop signals to the
-    // one thread that handles them (Install, below).
+    // one thread that handles them (Install, below), and none is ended by a
+    // write to an error output whose reader has gone.
     TerminationSignals::Block();
     // The arguments as given, before Qt takes out the options it knows.
     CommandLine::SetArguments(Arguments(argc, argv));

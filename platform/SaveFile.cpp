@@ -55,32 +55,72 @@ bool RefusesUnnamedFiles(int error)
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-// A link is replaced through what it points to, and an existing file keeps its
-// permissions; a new one gets those of any new file of this user.
-QString FinalPath(const QString& path)
+// The path through which an unnamed file is given a name.
+QByteArray ProcPath(int fd)
 {
-    const QFileInfo info(path);
-    return info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
+    return "/proc/self/fd/" + QByteArray::number(fd);
+}
+
+// Chroots, minimal containers and some sandboxes have no /proc, and there an
+// unnamed file cannot be given its name.
+bool CanBeNamed(int fd)
+{
+    struct stat own;
+    struct stat throughProc;
+    return ::fstat(fd, &own) == 0 && ::stat(ProcPath(fd).constData(), &throughProc) == 0
+        && own.st_dev == throughProc.st_dev && own.st_ino == throughProc.st_ino;
+}
+
+// The permissions of the user's own file at the name, which its replacement
+// keeps. A link, or a file that someone else put there (a shared folder lets
+// anyone do so), lends none: the new file then gets those of any new file of
+// this user.
+bool KeptMode(const QByteArray& target, mode_t& mode)
+{
+    struct stat existing;
+    if (::lstat(target.constData(), &existing) != 0 || !S_ISREG(existing.st_mode) || existing.st_uid != ::geteuid())
+        return false;
+    mode = existing.st_mode & 07777;
+    return true;
 }
 
 } // namespace
 
-TSaveFile::TSaveFile(const QString& path, Temporary temporary)
-    : path_(path), target_(QFile::encodeName(FinalPath(path)))
+// The name is taken as given: a link that stands there is replaced by the
+// rename, never followed to a file elsewhere.
+TSaveFile::TSaveFile(const QString& path, Temporary temporary) : path_(path), target_(QFile::encodeName(path))
 {
-    struct stat existing;
-    const bool replaces = ::stat(target_.constData(), &existing) == 0;
-    int error = 0;
-    if (temporary == Temporary::UnnamedWhereSupported) {
-        fd_ = ::open(Directory(target_).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        error = errno;
+    {
+        // A new file: until its rename, a signal stops the run.
+        TerminationSignals::FileLock lock;
+        TerminationSignals::SetOutcome(TerminationSignals::Unsettled);
     }
+    mode_t mode = 0;
+    const bool keepsMode = KeptMode(target_, mode);
+    int error = 0;
+    if (temporary == Temporary::UnnamedWhereSupported)
+        error = OpenUnnamed();
     if (fd_ < 0 && (temporary == Temporary::Named || RefusesUnnamedFiles(error)))
         error = CreateNamed();
     if (fd_ < 0)
         Fail("Cannot create file", error);
-    if (replaces)
-        ::fchmod(fd_, existing.st_mode & 07777);
+    if (keepsMode)
+        ::fchmod(fd_, mode);
+}
+
+// The errno of the failure, 0 when the file is open. One that could not be
+// given its name at the end counts as refused, as on a file system without
+// unnamed files.
+int TSaveFile::OpenUnnamed()
+{
+    fd_ = ::open(Directory(target_).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ < 0)
+        return errno;
+    if (CanBeNamed(fd_))
+        return 0;
+    ::close(fd_);
+    fd_ = -1;
+    return EOPNOTSUPP;
 }
 
 // The errno of the failure, 0 when the file was created.
@@ -102,7 +142,7 @@ int TSaveFile::CreateNamed()
 // errno of the failure, 0 when done.
 int TSaveFile::NameUnnamed()
 {
-    const QByteArray open = "/proc/self/fd/" + QByteArray::number(fd_);
+    const QByteArray open = ProcPath(fd_);
     TerminationSignals::FileLock lock;
     return WithFreshName(target_, [&](const QByteArray& name) {
         if (::linkat(AT_FDCWD, open.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) != 0)
@@ -153,13 +193,17 @@ void TSaveFile::Commit()
     fd_ = -1;
     if (::close(fd) != 0)
         Fail("Cannot write file", errno);
-    {
-        TerminationSignals::FileLock lock;
-        if (::rename(temporary_.constData(), target_.constData()) != 0)
-            Fail("Cannot write file", errno);
-        temporary_.clear();
-        TerminationSignals::SetFileInProgress(QByteArray());
+    // From the rename on the outcome is the rename's; a signal waits until the
+    // directory, too, is on disk.
+    TerminationSignals::FileLock lock;
+    if (::rename(temporary_.constData(), target_.constData()) != 0) {
+        const int error = errno;
+        TerminationSignals::SetOutcome(1);
+        Fail("Cannot write file", error);
     }
+    temporary_.clear();
+    TerminationSignals::SetFileInProgress(QByteArray());
+    TerminationSignals::SetOutcome(0);
     FileSync::SyncDirectory(QFileInfo(QFile::decodeName(target_)).absolutePath());
 }
 

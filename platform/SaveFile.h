@@ -1,11 +1,16 @@
 #pragma once
 // A file that replaces another whole or not at all: written to a temporary file
-// beside its final name, flushed to disk and renamed over it on Commit. Until
-// then the final name keeps what it held. The temporary file has no name while
-// it is written (O_TMPFILE), so even a killed or crashed run leaves nothing; it
-// gets one only for the rename. Where the file system has no unnamed files it is
-// a named one, which a writer that fails or is destroyed without a commit
-// removes, and so does a termination signal (TerminationSignals).
+// beside its final name, flushed to disk and renamed over it on Commit, which
+// replaces the name as rename(2) does (a link there is replaced, not followed).
+// Until then the final name keeps what it held. The temporary file has no name
+// while it is written (O_TMPFILE), so even a killed or crashed run leaves
+// nothing; it gets one (the final name, "." and six letters or digits) only for
+// the rename. Where the file system has no unnamed files, or /proc is missing,
+// it is a named one from the start, which a writer that fails or is destroyed
+// without a commit removes, and so does a termination signal
+// (TerminationSignals). The rename settles the run's outcome: a signal that
+// comes after it ends the run with 0 when the file is in place, with 1 when the
+// rename failed.
 #include <QByteArray>
 #include <QString>
 
@@ -32,6 +37,7 @@ private:
     void Flush();
     [[noreturn]] void Fail(const char* what, int error) const;
     void Discard() noexcept;
+    int OpenUnnamed();
     int CreateNamed();
     int NameUnnamed();
 

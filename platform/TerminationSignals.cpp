@@ -18,6 +18,7 @@ constexpr int Signals[] = {SIGTERM, SIGINT, SIGHUP};
 // end the process.
 std::mutex fileMutex;
 char fileInProgress[PATH_MAX + 16] = {};
+int outcome = Unsettled;
 struct Reason {
     char text[256] = {};
     size_t length = 0;
@@ -26,8 +27,26 @@ Reason reasons[NSIG];
 
 bool blocked = false;
 bool installed = false;
-sigset_t handled;   // the signals blocked here and taken by the signal thread
+sigset_t handled;   // the signals taken by the signal thread
 sigset_t startMask; // the mask before the block
+
+// Ends the process by the signal itself, as if it had no handler: a shell that
+// started the run then sees the signal and stops as well, where after an exit
+// code of 128 + N it would take it that the program handled the signal and go
+// on with its script.
+[[noreturn]] void EndBy(int number)
+{
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(number, &byDefault, nullptr);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, number);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    ::raise(number);
+    ::_exit(128 + number); // not reached: the signal has ended the process
+}
 
 [[noreturn]] void TakeSignals()
 {
@@ -39,9 +58,14 @@ sigset_t startMask; // the mask before the block
         fileMutex.lock();
         if (fileInProgress[0] != '\0')
             ::unlink(fileInProgress);
+        // The file is in place: the run has done its work.
+        if (outcome == 0)
+            ::_exit(0);
         const Reason& reason = reasons[number];
         [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, reason.text, reason.length);
-        ::_exit(128 + number);
+        if (outcome != Unsettled)
+            ::_exit(outcome);
+        EndBy(number);
     }
 }
 
@@ -61,7 +85,12 @@ void Block()
             continue;
         sigaddset(&handled, number);
     }
-    pthread_sigmask(SIG_BLOCK, &handled, &startMask);
+    // SIGPIPE too, which a write to a closed pipe sends to the writing thread:
+    // an error output whose reader has gone (a log collector restarted) then
+    // fails that write with EPIPE instead of ending the run.
+    sigset_t blocking = handled;
+    sigaddset(&blocking, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &blocking, &startMask);
 }
 
 void Install(const QString& title)
@@ -89,6 +118,11 @@ void SetFileInProgress(const QByteArray& path)
     }
     std::memcpy(fileInProgress, path.constData(), path.size());
     fileInProgress[path.size()] = '\0';
+}
+
+void SetOutcome(int exitCode)
+{
+    outcome = exitCode;
 }
 
 FileLock::FileLock()

@@ -4,9 +4,12 @@
 // at once, wherever it is (a query waiting on the server, a file half written):
 // the temporary file being written is removed, so neither it nor a partial file
 // is left, an earlier file of the same name stays as it was, the reason goes to
-// the error output and the exit code is 128 + the signal's number, as shells
-// report it. A signal ignored when the program started (nohup, a shell's
-// background job) stays ignored.
+// the error output and the process ends by the signal itself, which shells
+// report as 128 + the signal's number. A signal ignored when the program started
+// (nohup, a shell's background job) stays ignored. Once the file's rename has
+// settled the outcome, a signal ends the run with that outcome instead
+// (SetOutcome). SIGPIPE is blocked as well, so that a closed error output does
+// not end the run.
 //
 // The signals are blocked in every thread and taken by one thread of their own,
 // so that wherever they are sent the file's name is read under the same lock as
@@ -16,9 +19,9 @@
 
 namespace TerminationSignals {
 
-// Blocks the signals that are not ignored; call it first thing in main, before
-// any thread starts, so that every thread inherits the block. One that comes
-// from here on waits for Install.
+// Blocks the signals that are not ignored, and SIGPIPE; call it first thing in
+// main, before any thread starts, so that every thread inherits the block. One
+// that comes from here on waits for Install.
 void Block();
 
 // From here on the signals end the process as above; title begins the line
@@ -29,6 +32,14 @@ void Install(const QString& title);
 // means none. Set and clear it under a FileLock, together with creating or
 // renaming the file, so that the file and the name known here never differ.
 void SetFileInProgress(const QByteArray& path);
+
+// The run's outcome is settled (its file is in place, or renaming it failed):
+// from here on a signal ends the process with this exit code, after removing
+// the temporary file under way, and gives its reason only when the code is not
+// 0. Unsettled, the start, lets a signal stop the run. Set it under a
+// FileLock, together with the step that settles it.
+constexpr int Unsettled = -1;
+void SetOutcome(int exitCode);
 
 // While it lives a signal waits before it ends the process.
 class FileLock {

@@ -16,6 +16,7 @@ PACKAGES=(
   libcurl4-openssl-dev ca-certificates openssl
   libgtest-dev libgmock-dev
   python3 nginx tinyproxy xdg-utils
+  util-linux mount
 )
 
 # Packages installed only when their command is missing: npm fetches the Access

@@ -2,6 +2,11 @@
 
 #include <QDir>
 
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 QProcessEnvironment WithoutDisplay(QProcessEnvironment environment)
 {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
@@ -10,8 +15,20 @@ QProcessEnvironment WithoutDisplay(QProcessEnvironment environment)
 }
 
 ProgramRun::ProgramRun(const QProcessEnvironment& environment, const QStringList& arguments,
-                       const QString& workingDirectory, const QStringList& launcher)
+                       const QString& workingDirectory, const QStringList& launcher, ErrorOutput errorOutput)
 {
+    int pipeEnds[2] = {-1, -1};
+    if (errorOutput == ErrorOutput::PipeWithoutReader) {
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+            return;
+        ::close(pipeEnds[0]);
+        const int writeEnd = pipeEnds[1];
+        // SIGPIPE as a program normally starts with it, whatever this process does with it.
+        process_.setChildProcessModifier([writeEnd] {
+            ::dup2(writeEnd, STDERR_FILENO);
+            ::signal(SIGPIPE, SIG_DFL);
+        });
+    }
     process_.setProcessEnvironment(environment);
     if (!workingDirectory.isEmpty())
         process_.setWorkingDirectory(workingDirectory);
@@ -20,6 +37,8 @@ ProgramRun::ProgramRun(const QProcessEnvironment& environment, const QStringList
     const QString program = command.takeFirst();
     process_.start(program, command);
     started_ = process_.waitForStarted();
+    if (pipeEnds[1] >= 0)
+        ::close(pipeEnds[1]);
 }
 
 ProgramRun::~ProgramRun()
@@ -28,6 +47,14 @@ ProgramRun::~ProgramRun()
         process_.kill();
         process_.waitForFinished();
     }
+}
+
+std::string ProgramRun::Ending() const
+{
+    if (ExitedNormally())
+        return "exit code " + std::to_string(ExitCode());
+    // For a program that a signal ended, QProcess gives the signal's number.
+    return std::string("signal SIG") + sigabbrev_np(ExitCode());
 }
 
 bool ProgramRun::Finish(int limitMs)

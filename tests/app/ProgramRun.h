@@ -7,16 +7,23 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 // The environment of a machine without a display: no display, no Qt platform
 // named, no runtime directory; the program has to find its own way.
 QProcessEnvironment WithoutDisplay(QProcessEnvironment environment);
+
+// Where the program's error output goes: to the test, or into a pipe whose
+// reader has already gone, as when a log collector was restarted.
+enum class ErrorOutput { Read, PipeWithoutReader };
 
 class ProgramRun {
 public:
     // launcher, when given, is a command that starts the program in its place
     // (nohup), as a script may.
     ProgramRun(const QProcessEnvironment& environment, const QStringList& arguments,
-               const QString& workingDirectory = QString(), const QStringList& launcher = {});
+               const QString& workingDirectory = QString(), const QStringList& launcher = {},
+               ErrorOutput errorOutput = ErrorOutput::Read);
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
@@ -29,6 +36,9 @@ public:
 
     bool ExitedNormally() const { return process_.exitStatus() == QProcess::NormalExit; }
     int ExitCode() const { return process_.exitCode(); }
+    // How the program ended, as a shell tells it apart: "exit code 1", or
+    // "signal SIGTERM" for a program that the signal ended (status 143).
+    std::string Ending() const;
     const QByteArray& Errors() const { return errors_; }
 
 private:

@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/SaveFile.h"
 #include "platform/TerminationSignals.h"
+#include "tests/support/MissingCapability.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +57,9 @@ std::string TemporaryName(TSaveFile::Temporary temporary)
 
 class SaveFileSignalTest : public ::testing::TestWithParam<std::tuple<Stop, TSaveFile::Temporary>> {};
 
+// The process ends by the signal itself once it has cleaned up, so that a shell
+// that started it sees the signal and stops as well.
+
 TEST_P(SaveFileSignalTest, SignalMidWriteLeavesTheEarlierFileAlone)
 {
     const auto [stop, temporary] = GetParam();
@@ -69,7 +78,7 @@ TEST_P(SaveFileSignalTest, SignalMidWriteLeavesTheEarlierFileAlone)
             file.Write(QByteArray(200 * 1024, 'x'));
             Send(stop.number);
         },
-        ::testing::ExitedWithCode(128 + stop.number),
+        ::testing::KilledBySignal(stop.number),
         std::string("^tolvane: Stopped by signal ") + stop.name + " \\(");
     EXPECT_EQ(Entries(dir.path()), QStringList({u"R.csv"_qs})) << "no temporary file is left";
     EXPECT_EQ(ReadAll(path), QByteArray("earlier report\r\n"));
@@ -147,17 +156,85 @@ TEST(SaveFileTest, ReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask)
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
-TEST(SaveFileTest, ALinkIsReplacedThroughWhatItPointsTo)
+// The name is replaced as rename(2) replaces it: a link that stands there is
+// replaced itself, and what it points to keeps its content and permissions.
+TEST(SaveFileTest, ALinkAtTheNameIsReplacedNotFollowed)
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(u"target.csv"_qs);
-    QFile(target).open(QIODevice::WriteOnly);
-    ASSERT_TRUE(QFile::link(target, dir.filePath(u"link.csv"_qs)));
-    TSaveFile file(dir.filePath(u"link.csv"_qs));
-    file.Write("new");
-    file.Commit();
-    EXPECT_TRUE(QFileInfo(dir.filePath(u"link.csv"_qs)).isSymLink());
-    EXPECT_EQ(ReadAll(target), QByteArray("new"));
+    const QString link = dir.filePath(u"link.csv"_qs);
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("theirs");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0666), 0);
+    ASSERT_TRUE(QFile::link(target, link));
+    const mode_t previous = ::umask(022);
+    {
+        TSaveFile file(link);
+        file.Write("new");
+        file.Commit();
+    }
+    ::umask(previous);
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadAll(link), QByteArray("new"));
+    EXPECT_EQ(ReadAll(target), QByteArray("theirs"));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    ASSERT_EQ(::stat(QFile::encodeName(link).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
+
+// Hides /proc from this process alone: a mount namespace of its own with an
+// empty file system over /proc. False where the sandbox does not allow it.
+bool HideProc()
+{
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+        && ::mount("sin-proc", "/proc", "tmpfs", 0, nullptr) == 0;
+}
+
+bool CanHideProc()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(HideProc() ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class SaveFileWithoutProcTest : public SaveFileTemporaryTest {};
+
+// Chroots, minimal containers and some sandboxes have no /proc, through which
+// an unnamed file is given its name: the file is written all the same.
+TEST_P(SaveFileWithoutProcTest, CommitReplacesTheFileWhole)
+{
+    if (!CanHideProc())
+        SKIP_FOR_MISSING_CAPABILITY("hiding /proc needs root and a sandbox that allows mounts");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"R.csv"_qs);
+    QFile(path).open(QIODevice::WriteOnly);
+    EXPECT_EXIT(
+        {
+            if (!HideProc())
+                std::exit(2);
+            try {
+                TSaveFile file(path, GetParam());
+                file.Write("new report");
+                file.Commit();
+            } catch (const Exception& e) {
+                std::fputs(e.what(), stderr);
+                std::exit(1);
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadAll(path), QByteArray("new report"));
+    EXPECT_EQ(Entries(dir.path()), QStringList({u"R.csv"_qs}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, SaveFileWithoutProcTest, Temporaries,
+                         [](const auto& info) { return TemporaryName(info.param); });
 
 } // namespace

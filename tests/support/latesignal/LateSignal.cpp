@@ -1,0 +1,40 @@
+// Preloaded into the program by tests of a stop signal that comes late: the
+// report's rename(2) runs (or, with TOLVANE_LATE_SIGNAL=rename-fails, fails
+// with EIO and renames nothing), and SIGTERM is sent to the process the moment
+// it returns, before the program goes on. Every other rename is left alone.
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace {
+
+bool IsReport(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    const size_t length = std::strlen(name);
+    return std::strncmp(name, "Reporte", 7) == 0 && length > 11 && std::strcmp(name + length - 4, ".csv") == 0;
+}
+
+} // namespace
+
+extern "C" int rename(const char* from, const char* to)
+{
+    using Rename = int (*)(const char*, const char*);
+    static const auto real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
+    if (!IsReport(to))
+        return real(from, to);
+    const char* mode = std::getenv("TOLVANE_LATE_SIGNAL");
+    int result = -1;
+    if (mode && std::strcmp(mode, "rename-fails") == 0)
+        errno = EIO;
+    else
+        result = real(from, to);
+    const int error = errno;
+    ::kill(::getpid(), SIGTERM);
+    errno = error;
+    return result;
+}
