@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 namespace {
 
 // Everything xdg-email and xdg-mime read lives in the test's folder: a home, a
@@ -128,6 +130,36 @@ TEST_F(ThunderbirdTest, AttachmentNameAddsNoFieldAndNoFile)
     EXPECT_EQ(QFileInfo(attached[1]).fileName(), QString("Stock‚ May.csv"));
     for (const QString& path : attached)
         EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+}
+
+// xdg-email hands the attached files on in the same argument as the message
+// ("&attach=" and the path, or Thunderbird's "attachment='...'"), so a message
+// near the limit is measured with them: it reaches Thunderbird whole, or it is
+// refused as too long before anything starts.
+TEST_F(ThunderbirdTest, LongMessageWithAttachmentReachesThunderbirdWholeOrStartsNothing)
+{
+    const QString file = dir_.filePath("stock.csv");
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    const qsizetype longestArgument = 32 * ::sysconf(_SC_PAGESIZE) - 1;
+    const qsizetype fitting = longestArgument - QString("mailto:?to=ana%40x.org&body=%0D%0A").size();
+    for (const qsizetype size : {fitting, fitting - 1000}) {
+        QFile::remove(ComposedFile());
+        TMailClient client;
+        client.MailTo().AddMail("ana@x.org", "");
+        client.AttachmentFiles().AddAttachment(file, "");
+        client.Body() << QString(size, u'a');
+        const QString outcome = Outcome(client);
+        if (size < fitting) {
+            EXPECT_EQ(outcome, "sent");
+        } else if (outcome != "sent") {
+            EXPECT_TRUE(outcome.startsWith("The message is too long for the mail program's command line"))
+                << outcome.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(ComposedFile())) << size;
+            continue;
+        }
+        const QString body = ",body=" + QString(size, u'a') + "%0D%0A,";
+        EXPECT_TRUE(Composed().value(1).contains(body)) << size;
+    }
 }
 
 } // namespace
