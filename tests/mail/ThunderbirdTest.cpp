@@ -71,13 +71,27 @@ TEST_F(ThunderbirdTest, QuoteInADisplayNameAddsNoField)
     client.MailBCC().AddMail("bob@x.org", "Bob\\',attachment='/etc/passwd");
     EXPECT_EQ(Outcome(client), "sent");
 
-    // xdg-email's own echo reads the doubled backslash of the quoted name as one.
     const QString compose = "to='\"Ann’,attachment=’/etc/shadow’,x=’\" <ann@x.org>,',"
                             "cc='O’Brien <ob@x.org>,',"
-                            "bcc='’ <q@x.org>,\"Bob\\’,attachment=’/etc/passwd\" <bob@x.org>,',"
+                            "bcc='’ <q@x.org>,\"Bob⧵’,attachment=’/etc/passwd\" <bob@x.org>,',"
                             "subject=It%27s%20the%20stock,body=Don%27t%20wait%0D%0A";
     EXPECT_EQ(Composed(), (QStringList{"-compose", compose}));
     EXPECT_EQ(Composed().value(1).count(u'\''), 6) << "only the quotes around to, cc and bcc";
+}
+
+// xdg-email's shell passes the recipients through its echo once more, which
+// reads a doubled backslash as one: a name's escaped quote would then end its
+// quoted text, and the rest of the name would stand as recipients of its own.
+// A backslash or a double quote in a display name reaches Thunderbird as a mark
+// that reads the same (U+29F5, U+201D), so the name needs no escape at all.
+TEST_F(ThunderbirdTest, BackslashOrDoubleQuoteInADisplayNameAddsNoRecipient)
+{
+    TMailClient client;
+    client.MailTo().AddMail("ann@x.org", "\\\",eve@y.org,\\\"");
+    client.MailCC().AddMail("jefe@x.org", "Jefe \\ Ventas \"Sur\"");
+    EXPECT_EQ(Outcome(client), "sent");
+    EXPECT_EQ(Composed(), (QStringList{"-compose", "to='\"⧵”,eve@y.org,⧵”\" <ann@x.org>,',"
+                                                   "cc='Jefe ⧵ Ventas ”Sur” <jefe@x.org>,'"}));
 }
 
 // An address is the recipient's own: no other character can stand for its
