@@ -82,8 +82,8 @@ void CheckAddress(const QString& address)
 
 // xdg-email adds each attached file to the URI it hands on, in the same one
 // argument: "&attach=" and the file's resolved path, percent-encoded but for
-// letters, digits and "@.-\/". (For Thunderbird it writes the path decoded,
-// which is shorter.)
+// letters, digits and "@.-\/". What it hands Thunderbird instead is no longer
+// for a message of real addresses: "mailto:?" goes, and every "@" is decoded.
 qsizetype AttachFieldsSize(const QStringList& paths)
 {
     qsizetype size = 0;
