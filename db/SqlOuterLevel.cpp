@@ -170,6 +170,21 @@ QList<Word> Words(const QString& text, Engine engine)
     return words;
 }
 
+QList<Span> Parentheses(const QString& text, Engine engine)
+{
+    QList<Span> spans;
+    int depth = 0;
+    qsizetype begin = 0;
+    const auto onMark = [&](qsizetype at) {
+        if (text.at(at) == u'(' && depth++ == 0)
+            begin = at + 1;
+        else if (text.at(at) == u')' && depth > 0 && --depth == 0)
+            spans.append({begin, at});
+    };
+    Scan(text, engine, Ignore, onMark, Ignore);
+    return spans;
+}
+
 QList<qsizetype> FinalSemicolons(const QString& text, Engine engine)
 {
     QList<qsizetype> semicolons;

@@ -37,6 +37,14 @@ struct Word {
 // skipped.
 QList<Word> Words(const QString& text, Engine engine);
 
+// Where the inside of each parenthesis at the outer level begins and ends:
+// "f(a, (b))" gives the one span of "a, (b)".
+struct Span {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
+QList<Span> Parentheses(const QString& text, Engine engine);
+
 // Where the ";" stand that end the statement: those that only blanks, comments
 // and other ";" follow.
 QList<qsizetype> FinalSemicolons(const QString& text, Engine engine);

@@ -5,6 +5,8 @@
 #include "platform/TextRules.h"
 #include "platform/Classes.h"
 
+#include <algorithm>
+
 QString Saco_espacios_de_mas(const QString& s)
 {
     QString result = s;
@@ -86,34 +88,63 @@ bool IsWindowed(const QList<SqlOuterLevel::Word>& words, qsizetype i)
     return next == u"OVER";
 }
 
-// Whether the outer select list (from the first SELECT to the FROM after it)
-// calls an aggregate function: without GROUP BY its rows fold into one.
-bool SelectListCallsAggregate(const QList<SqlOuterLevel::Word>& words)
+bool IsAggregateCall(const QList<SqlOuterLevel::Word>& words, qsizetype i)
 {
     static const QStringList aggregates = {
         "AVG", "COUNT", "MAX", "MIN", "SUM", "TOTAL", "GROUP_CONCAT", "STRING_AGG", "LISTAGG", "ARRAY_AGG",
         "JSON_ARRAYAGG", "JSON_OBJECTAGG", "JSON_GROUP_ARRAY", "JSON_GROUP_OBJECT", "BIT_AND", "BIT_OR",
         "BIT_XOR", "STD", "STDDEV", "STDDEV_POP", "STDDEV_SAMP", "VARIANCE", "VAR_POP", "VAR_SAMP", "EVERY",
     };
-    qsizetype i = 0;
-    while (i < words.size() && words.at(i).upper != u"SELECT")
-        ++i;
-    for (++i; i < words.size() && words.at(i).upper != u"FROM"; ++i) {
-        if (words.at(i).call && aggregates.contains(words.at(i).upper) && !IsWindowed(words, i))
+    return words.at(i).call && aggregates.contains(words.at(i).upper) && !IsWindowed(words, i);
+}
+
+// Whether a part of a select list calls an aggregate function, at its own level
+// or inside parentheses ("coalesce(max(a), 0)", "(count(*))"), but not inside a
+// subquery, whose aggregate folds the subquery's rows only.
+bool CallsAggregate(const QString& part, SqlOuterLevel::Engine engine)
+{
+    const QList<SqlOuterLevel::Word> words = SqlOuterLevel::Words(part, engine);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (IsAggregateCall(words, i))
+            return true;
+    }
+    for (const SqlOuterLevel::Span& span : SqlOuterLevel::Parentheses(part, engine)) {
+        const QString inside = part.mid(span.begin, span.end - span.begin);
+        const QList<SqlOuterLevel::Word> insideWords = SqlOuterLevel::Words(inside, engine);
+        const bool subquery = std::any_of(insideWords.cbegin(), insideWords.cend(),
+                                          [](const SqlOuterLevel::Word& word) { return word.upper == u"SELECT"; });
+        if (!subquery && CallsAggregate(inside, engine))
             return true;
     }
     return false;
+}
+
+// Whether the outer select list (from the first SELECT to the FROM after it)
+// calls an aggregate function: without GROUP BY its rows fold into one.
+bool SelectListCallsAggregate(const QString& text, const QList<SqlOuterLevel::Word>& words,
+                              SqlOuterLevel::Engine engine)
+{
+    qsizetype i = 0;
+    while (i < words.size() && words.at(i).upper != u"SELECT")
+        ++i;
+    if (i == words.size())
+        return false;
+    const qsizetype begin = words.at(i).at + words.at(i).upper.size();
+    while (i < words.size() && words.at(i).upper != u"FROM")
+        ++i;
+    const qsizetype end = i < words.size() ? words.at(i).at : text.size();
+    return CallsAggregate(text.mid(begin, end - begin), engine);
 }
 
 // Whether the statement as a whole gives fewer rows than its FROM and WHERE
 // select, or more: rows folded (DISTINCT, GROUP BY, HAVING, an aggregate),
 // limited (LIMIT, TOP, OFFSET, FETCH FIRST or NEXT) or joined with another
 // query's.
-bool FoldsOrLimitsRows(const QString& text, const QList<SqlOuterLevel::Word>& words)
+bool FoldsOrLimitsRows(const QString& text, const QList<SqlOuterLevel::Word>& words, SqlOuterLevel::Engine engine)
 {
     static const QStringList alone = {"DISTINCT", "DISTINCTROW", "HAVING", "LIMIT", "UNION", "INTERSECT",
                                       "EXCEPT", "MINUS"};
-    if (SelectListCallsAggregate(words))
+    if (SelectListCallsAggregate(text, words, engine))
         return true;
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QString& word = words.at(i).upper;
@@ -237,7 +268,7 @@ QString CountStatement(const QStringList& sql, SqlOuterLevel::Engine engine)
 {
     const QString text = Strings::Text(sql);
     const QList<SqlOuterLevel::Word> words = SqlOuterLevel::Words(text, engine);
-    if (FoldsOrLimitsRows(text, words))
+    if (FoldsOrLimitsRows(text, words, engine))
         return DerivedCount(text, words, engine);
     return JoinedCount(SqlOuterLevel::WithoutComments(text, engine));
 }
@@ -245,7 +276,7 @@ QString CountStatement(const QStringList& sql, SqlOuterLevel::Engine engine)
 bool CountsOverDerivedTable(const QStringList& sql, SqlOuterLevel::Engine engine)
 {
     const QString text = Strings::Text(sql);
-    return FoldsOrLimitsRows(text, SqlOuterLevel::Words(text, engine));
+    return FoldsOrLimitsRows(text, SqlOuterLevel::Words(text, engine), engine);
 }
 
 void SubstituteParameters(const QStringList& parameters, QStringList& sql)

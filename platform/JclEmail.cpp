@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -79,12 +80,28 @@ void CheckAddress(const QString& address)
                 .arg(address));
 }
 
-void CheckFitsInOneArgument(const QString& uri)
+// xdg-email adds each attached file to the URI it hands on, in the same one
+// argument: "&attach=" and the file's resolved path, percent-encoded but for
+// letters, digits and "@.-\/". What it hands Thunderbird instead is no longer
+// for a message of real addresses: "mailto:?" goes, and every "@" is decoded.
+qsizetype AttachFieldsSize(const QStringList& paths)
 {
-    if (uri.size() > LongestArgument()) // ASCII: one byte a character
+    qsizetype size = 0;
+    for (const QString& path : paths) {
+        const QString resolved = QFileInfo(path).canonicalFilePath();
+        const QByteArray bytes = QFile::encodeName(resolved.isEmpty() ? path : resolved);
+        size += QByteArrayView("&attach=").size() + QUrl::toPercentEncoding(bytes, "@/\\", "_~").size();
+    }
+    return size;
+}
+
+void CheckFitsInOneArgument(const QString& uri, const QStringList& attachedPaths)
+{
+    const qsizetype size = uri.size() + AttachFieldsSize(attachedPaths); // the URI is ASCII: one byte a character
+    if (size > LongestArgument())
         throw EJclEmailError(QString("The message is too long for the mail program's command line: as a mailto: URI "
                                      "it takes %1 bytes, and one argument holds at most %2")
-                                 .arg(uri.size())
+                                 .arg(size)
                                  .arg(LongestArgument()));
 }
 
@@ -193,7 +210,6 @@ bool TJclEmail::Send(bool /*showDialog*/)
         if (!QFileInfo(file).isFile())
             throw EJclEmailError(QString("Attachment not found: %1").arg(file));
     const QString uri = MessageUri();
-    CheckFitsInOneArgument(uri);
     const QString name = ClientName();
     QStringList arguments = ClientCommand(name);
     const QString program = arguments.takeFirst();
@@ -202,6 +218,9 @@ bool TJclEmail::Send(bool /*showDialog*/)
         shownNames << Text(shown);
     MailAttachments::RemoveOldFolders();
     MailAttachments::ShownFiles attached(attachmentFiles_, shownNames);
+    // Measured with the paths the files are handed under; a message refused
+    // here takes their folder with it.
+    CheckFitsInOneArgument(uri, attached.Paths());
 
     // Only options of our own come before the URI, and each attached path is
     // one of our private folder's, so it starts with "/". --utf8 says how the

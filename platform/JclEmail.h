@@ -7,8 +7,9 @@
 //   --utf8 --attach FILE ... mailto:?to=A&cc=A&bcc=A&subject=S&body=B
 // Everything of the message but the attached files travels percent-encoded in
 // the one mailto: URI, so nothing of it can be taken for an option, and a
-// message whose URI does not fit in one argument is refused; the files are
-// links in a private folder, named as they are to be shown.
+// message whose URI does not fit in one argument, with the attached paths that
+// xdg-email adds to it, is refused; the files are links in a private folder,
+// named as they are to be shown.
 // The program answers by its exit code, as xdg-email does: 0 it took the
 // message (its files stay for it), anything else a failure (its files go).
 // There is no cancel to report: the user discards the message in the mail

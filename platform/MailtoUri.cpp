@@ -30,17 +30,16 @@ QString Blanked(QString text)
 
 // xdg-email hands the recipients to Thunderbird decoded, between single
 // quotes it does not escape, so a name's quote would end that field and let
-// the rest of the name add fields of its own. The typographic apostrophe reads
-// the same and ends nothing.
+// the rest of the name add fields of its own. On the way its shell's echo
+// reads a doubled backslash as one, so an escaped double quote would end the
+// name's quoted text and let the rest of the name stand as recipients. The
+// typographic apostrophe and double quote and the reverse solidus operator
+// read the same and end nothing, so a quoted name needs no escape.
 QString DisplayPhrase(const QString& name)
 {
-    QString phrase = Blanked(name).replace(u'\'', u'\u2019');
+    QString phrase = Blanked(name).replace(u'\'', u'\u2019').replace(u'"', u'\u201d').replace(u'\\', u'\u29f5');
     const bool words = std::all_of(phrase.cbegin(), phrase.cend(), [](QChar c) { return c == u' ' || IsAtomText(c); });
-    if (words)
-        return phrase;
-    phrase.replace(u'\\', QStringLiteral("\\\\"));
-    phrase.replace(u'"', QStringLiteral("\\\""));
-    return u'"' + phrase + u'"';
+    return words ? phrase : u'"' + phrase + u'"';
 }
 
 } // namespace

@@ -20,7 +20,8 @@ bool IsSingleAddress(const QString& address);
 // "address" alone, or "Name <address>" with the name as an RFC 5322 quoted
 // string where it holds anything but words and blanks; the address is one that
 // IsSingleAddress accepts. A single quote in the name is shown as the
-// typographic apostrophe U+2019.
+// typographic apostrophe U+2019, a double quote as U+201D and a backslash as
+// U+29F5, so the quoted name holds no escape.
 QString Mailbox(const QString& address, const QString& name);
 
 // Every line break (CR LF, a lone LF or a lone CR) as the one CR LF that a

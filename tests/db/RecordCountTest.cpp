@@ -145,6 +145,9 @@ TEST_P(RecordCountTest, CountsOfAggregatesAndCommentedQueries)
         {"select id from moves -- in order of id", "where id > 4", "order by id"},
         {"select id /* of the moves", "from every group */ from moves", "where id > 4"},
         {"select count(*) -- how many", "from moves"},
+        {"select coalesce(max(id), 0) + 1 from moves where id > 100"},
+        {"select round(avg(id), 2) from moves"},
+        {"select (count(*)) from moves"},
     };
     if (GetParam().engine == Engine::MariaDb) {
         queries += QList<QStringList>{

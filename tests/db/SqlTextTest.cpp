@@ -158,6 +158,14 @@ TEST(SqlTextTest, CountStatementByTheEnginesRules)
         {Engine::Other, {"select a from t where b = (select max(b) from t)"},
          "select count(*)  from t where b = (select max(b) from t) "},
         {Engine::Other, {"select max, count from t"}, "select count(*)  from t "},
+        // An aggregate inside another call or in parentheses still folds the
+        // rows; one inside a subquery of the select list folds none.
+        {Engine::Other, {"select coalesce(max(a), 0) + 1 from t"},
+         "select count(*) from (select coalesce(max(a), 0) + 1 from t) t"},
+        {Engine::Other, {"select (count(*)) from t"}, "select count(*) from (select (count(*)) from t) t"},
+        {Engine::Other, {"select coalesce((select max(b) from u), 0), a", "from t"},
+         "select count(*)  from u), 0), a from t "},
+        {Engine::Other, {"select round(sum(a) over (), 2) from t"}, "select count(*)  from t "},
         {Engine::Other, {"select a -- taken from u", "from t"}, "select count(*)  from t "},
         {Engine::Other, {"select a from t -- in order", "where b = 1"}, "select count(*)  from t  where b = 1 "},
         {Engine::Other, {"select a /* from u", "order by */ from t", "where b = 1"}, "select count(*)  from t where b = 1 "},

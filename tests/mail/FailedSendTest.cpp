@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -30,6 +31,15 @@ protected:
         QFile(attachment).open(QIODevice::WriteOnly);
         client.MailTo().AddMail("ana@x.org", "");
         client.AttachmentFiles().AddAttachment(attachment, "");
+    }
+
+    // What xdg-email adds to the URI for that attachment, in the same argument:
+    // "&attach=" and its path in the runtime folder, percent-encoded but for
+    // letters, digits and "-.@/\".
+    qsizetype AttachField() const
+    {
+        const QString path = QFileInfo(RuntimeFolder()).canonicalFilePath() + "/tolvane-mail-XXXXXX/1/stock.csv";
+        return QString("&attach=").size() + QUrl::toPercentEncoding(path.toUtf8(), "@/\\", "_~").size();
     }
 };
 
@@ -102,15 +112,16 @@ TEST(ArgumentLimitTest, KernelRefusesOneByteMore)
     }
 }
 
-// The whole message travels as one mailto: argument. An accented letter takes
-// six bytes there (%C3%A9), so 25,000 of them are too many; a message of the
-// longest argument goes through whole.
+// The whole message travels as one mailto: argument, to which xdg-email adds
+// the attached paths. An accented letter takes six bytes there (%C3%A9), so
+// 25,000 of them are too many; a message that fills the longest argument with
+// its attachment goes through whole.
 TEST_F(FailedSendTest, MessageLongerThanOneArgumentStartsNothing)
 {
     RegisterFake("Mutt");
     const QString uriStart = "mailto:?to=ana%40x.org&body=";
     const QString lineEnd = "%0D%0A";
-    const qsizetype fitting = LongestArgument() - uriStart.size() - lineEnd.size();
+    const qsizetype fitting = LongestArgument() - uriStart.size() - lineEnd.size() - AttachField();
     const auto tooLong = [](qsizetype bytes) {
         return QString("The message is too long for the mail program's command line: as a mailto: URI it takes %1 "
                        "bytes, and one argument holds at most %2")
@@ -122,7 +133,8 @@ TEST_F(FailedSendTest, MessageLongerThanOneArgumentStartsNothing)
         QString body;
         QString outcome;
     } cases[] = {
-        {"25,000 accented letters", QString(25000, u'é'), tooLong(uriStart.size() + 25000 * 6 + lineEnd.size())},
+        {"25,000 accented letters", QString(25000, u'é'),
+         tooLong(uriStart.size() + 25000 * 6 + lineEnd.size() + AttachField())},
         {"one byte too many", QString(fitting + 1, u'a'), tooLong(LongestArgument() + 1)},
         {"the longest that fits", QString(fitting, u'a'), "sent"},
     };
@@ -136,7 +148,7 @@ TEST_F(FailedSendTest, MessageLongerThanOneArgumentStartsNothing)
     const QList<Start> starts = Starts();
     ASSERT_EQ(starts.size(), 1) << "only the message that fits starts the program";
     const QString uri = starts[0].Uri();
-    EXPECT_EQ(uri.size(), LongestArgument());
+    EXPECT_EQ(uri.size() + AttachField(), LongestArgument());
     EXPECT_EQ(Decode(uri), (Fields{{"to", "ana@x.org"}, {"body", QString(fitting, u'a') + "\r\n"}}));
 }
 

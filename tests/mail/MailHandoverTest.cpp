@@ -345,9 +345,9 @@ TEST_F(XdgEmailTest, ComposerGetsEveryPartWhole)
              client.MailBCC().AddMail("maria@x.org", "Ana\r\nMaría");
          },
          {{"to", "\"Pérez, Ana\" <ana@x.org>"},
-          {"to", "\"Bob \\\"B\\\"\" <bob@x.org>"},
+          {"to", "Bob ”B” <bob@x.org>"},
           {"to", "Luis Gil <luis@x.org>"},
-          {"cc", "\"Jefe; Área \\\\ Ventas\" <jefe@x.org>"},
+          {"cc", "\"Jefe; Área ⧵ Ventas\" <jefe@x.org>"},
           {"bcc", "O’Brien <ob@x.org>"},
           {"bcc", "Ana  María <maria@x.org>"},
           {"subject", "Stock"}}},

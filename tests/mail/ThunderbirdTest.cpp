@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 namespace {
 
 // Everything xdg-email and xdg-mime read lives in the test's folder: a home, a
@@ -69,13 +71,27 @@ TEST_F(ThunderbirdTest, QuoteInADisplayNameAddsNoField)
     client.MailBCC().AddMail("bob@x.org", "Bob\\',attachment='/etc/passwd");
     EXPECT_EQ(Outcome(client), "sent");
 
-    // xdg-email's own echo reads the doubled backslash of the quoted name as one.
     const QString compose = "to='\"Ann’,attachment=’/etc/shadow’,x=’\" <ann@x.org>,',"
                             "cc='O’Brien <ob@x.org>,',"
-                            "bcc='’ <q@x.org>,\"Bob\\’,attachment=’/etc/passwd\" <bob@x.org>,',"
+                            "bcc='’ <q@x.org>,\"Bob⧵’,attachment=’/etc/passwd\" <bob@x.org>,',"
                             "subject=It%27s%20the%20stock,body=Don%27t%20wait%0D%0A";
     EXPECT_EQ(Composed(), (QStringList{"-compose", compose}));
     EXPECT_EQ(Composed().value(1).count(u'\''), 6) << "only the quotes around to, cc and bcc";
+}
+
+// xdg-email's shell passes the recipients through its echo once more, which
+// reads a doubled backslash as one: a name's escaped quote would then end its
+// quoted text, and the rest of the name would stand as recipients of its own.
+// A backslash or a double quote in a display name reaches Thunderbird as a mark
+// that reads the same (U+29F5, U+201D), so the name needs no escape at all.
+TEST_F(ThunderbirdTest, BackslashOrDoubleQuoteInADisplayNameAddsNoRecipient)
+{
+    TMailClient client;
+    client.MailTo().AddMail("ann@x.org", "\\\",eve@y.org,\\\"");
+    client.MailCC().AddMail("jefe@x.org", "Jefe \\ Ventas \"Sur\"");
+    EXPECT_EQ(Outcome(client), "sent");
+    EXPECT_EQ(Composed(), (QStringList{"-compose", "to='\"⧵”,eve@y.org,⧵”\" <ann@x.org>,',"
+                                                   "cc='Jefe ⧵ Ventas ”Sur” <jefe@x.org>,'"}));
 }
 
 // An address is the recipient's own: no other character can stand for its
@@ -128,6 +144,36 @@ TEST_F(ThunderbirdTest, AttachmentNameAddsNoFieldAndNoFile)
     EXPECT_EQ(QFileInfo(attached[1]).fileName(), QString("Stock‚ May.csv"));
     for (const QString& path : attached)
         EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+}
+
+// xdg-email hands the attached files on in the same argument as the message
+// ("&attach=" and the path, or Thunderbird's "attachment='...'"), so a message
+// near the limit is measured with them: it reaches Thunderbird whole, or it is
+// refused as too long before anything starts.
+TEST_F(ThunderbirdTest, LongMessageWithAttachmentReachesThunderbirdWholeOrStartsNothing)
+{
+    const QString file = dir_.filePath("stock.csv");
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    const qsizetype longestArgument = 32 * ::sysconf(_SC_PAGESIZE) - 1;
+    const qsizetype fitting = longestArgument - QString("mailto:?to=ana%40x.org&body=%0D%0A").size();
+    for (const qsizetype size : {fitting, fitting - 1000}) {
+        QFile::remove(ComposedFile());
+        TMailClient client;
+        client.MailTo().AddMail("ana@x.org", "");
+        client.AttachmentFiles().AddAttachment(file, "");
+        client.Body() << QString(size, u'a');
+        const QString outcome = Outcome(client);
+        if (size < fitting) {
+            EXPECT_EQ(outcome, "sent");
+        } else if (outcome != "sent") {
+            EXPECT_TRUE(outcome.startsWith("The message is too long for the mail program's command line"))
+                << outcome.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(ComposedFile())) << size;
+            continue;
+        }
+        const QString body = ",body=" + QString(size, u'a') + "%0D%0A,";
+        EXPECT_TRUE(Composed().value(1).contains(body)) << size;
+    }
 }
 
 } // namespace
