@@ -82,6 +82,30 @@ TEST_P(ExactNumberTest, WideNumbersKeepEveryDigit)
     }
 }
 
+// SQLite alone: it keeps whatever was stored in a column, so a "bigint unsigned"
+// one may hold texts that are no whole number at all. Each reads as it reads
+// from a plain "bigint" column, where the driver's own conversion decides.
+class SqliteNumberTest : public KitTest {};
+
+TEST_P(SqliteNumberTest, UnsignedBigintReadsStoredTextAsSignedDoes)
+{
+    const QStringList literals = {QStringLiteral("'0x10'"), QStringLiteral("'abc'"), QStringLiteral("''"),
+                                  QStringLiteral("' 7'"), QStringLiteral("'-0x10'"), QStringLiteral("'12abc'")};
+    QStringList columns, values;
+    for (int i = 0; i < literals.size(); ++i) {
+        columns << QStringLiteral("s%1 bigint").arg(i) << QStringLiteral("u%1 bigint unsigned").arg(i);
+        values << literals[i] << literals[i];
+    }
+    auto query = OpenValuesAndNulls("stored_text", columns, values);
+    for (int i = 0; i < literals.size(); ++i) {
+        SCOPED_TRACE(literals[i].toStdString());
+        const TField* asSigned = query->Fields()[1 + 2 * i];
+        const TField* asUnsigned = query->Fields()[2 + 2 * i];
+        EXPECT_EQ(asUnsigned->IsNull(), asSigned->IsNull());
+        EXPECT_EQ(asUnsigned->AsString(), asSigned->AsString());
+    }
+}
+
 // MariaDB alone: SQLite has no unsigned integers and keeps decimals as texts or doubles.
 class MariaDbNumberTest : public KitTest {};
 
@@ -117,6 +141,10 @@ TEST_P(MariaDbNumberTest, WideDecimalIsAFloatFieldWithItsDigits)
 }
 
 INSTANTIATE_FOR_EVERY_KIT(ExactNumberTest);
+INSTANTIATE_TEST_SUITE_P(Drivers, SqliteNumberTest,
+                         ::testing::Combine(::testing::Values(Engine::SQLite),
+                                            ::testing::Values(Kind::Ado, Kind::DbExpress, Kind::FireDac)),
+                         KitParamName);
 INSTANTIATE_TEST_SUITE_P(Drivers, MariaDbNumberTest,
                          ::testing::Combine(::testing::Values(Engine::MariaDB),
                                             ::testing::Values(Kind::Ado, Kind::DbExpress, Kind::FireDac)),
