@@ -5,7 +5,9 @@
 #include "platform/NumberText.h"
 
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -83,6 +85,31 @@ QString DateTimeText(TFieldType type, TDateTime value)
     return FormatDateTime(shortDate + QLatin1Char(' ') + time, value);
 }
 
+// Every writer replaces a number's value, so the digits it kept from before go
+// (see TFieldValue); but a writer that raises leaves the value as it was, and
+// they come back.
+class DigitsReplaced {
+public:
+    DigitsReplaced(TFieldValue& v, TFieldType type)
+        : v_(ValueKindOf(type) == TValueKind::Text ? nullptr : &v), exceptions_(std::uncaught_exceptions())
+    {
+        if (v_)
+            kept_ = std::exchange(v_->text, QString());
+    }
+    ~DigitsReplaced()
+    {
+        if (v_ && std::uncaught_exceptions() > exceptions_)
+            v_->text = std::move(kept_);
+    }
+    DigitsReplaced(const DigitsReplaced&) = delete;
+    DigitsReplaced& operator=(const DigitsReplaced&) = delete;
+
+private:
+    TFieldValue* v_;
+    QString kept_;
+    int exceptions_;
+};
+
 } // namespace
 
 TField::TField(TDataSet* dataSet, int index, const QString& name, TFieldType type, int size)
@@ -97,11 +124,7 @@ const TFieldValue& TField::Read() const
 
 TFieldValue& TField::Write()
 {
-    TFieldValue& v = dataSet_->EditableValue(index_);
-    // Every writer replaces the value: a number's digits kept from before go.
-    if (ValueKindOf(type_) != TValueKind::Text)
-        v.text.clear();
-    return v;
+    return dataSet_->EditableValue(index_);
 }
 
 bool TField::IsNull() const
@@ -246,6 +269,7 @@ QVariant TField::Value() const
 void TField::SetAsString(const QString& value)
 {
     TFieldValue& v = Write();
+    const DigitsReplaced replaced(v, type_);
     switch (ValueKindOf(type_)) {
     case TValueKind::Text:
         v.text = value;
@@ -283,6 +307,7 @@ void TField::SetAsString(const QString& value)
 void TField::SetAsInteger(qint64 value)
 {
     TFieldValue& v = Write();
+    const DigitsReplaced replaced(v, type_);
     switch (ValueKindOf(type_)) {
     case TValueKind::Text:
         v.text = QString::number(value);
@@ -306,6 +331,7 @@ void TField::SetAsInteger(qint64 value)
 void TField::SetAsFloat(double value)
 {
     TFieldValue& v = Write();
+    const DigitsReplaced replaced(v, type_);
     switch (ValueKindOf(type_)) {
     case TValueKind::Text:
         v.text = FromFloat(value);
@@ -329,6 +355,7 @@ void TField::SetAsFloat(double value)
 void TField::SetAsDateTime(TDateTime value)
 {
     TFieldValue& v = Write();
+    const DigitsReplaced replaced(v, type_);
     switch (ValueKindOf(type_)) {
     case TValueKind::Text:
         v.text = DateTimeText(ftDateTime, value);
@@ -351,6 +378,7 @@ void TField::SetAsDateTime(TDateTime value)
 void TField::SetAsBoolean(bool value)
 {
     TFieldValue& v = Write();
+    const DigitsReplaced replaced(v, type_);
     switch (ValueKindOf(type_)) {
     case TValueKind::Text:
         v.text = value ? QStringLiteral("True") : QStringLiteral("False");

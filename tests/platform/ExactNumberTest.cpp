@@ -140,6 +140,31 @@ TEST_P(MariaDbNumberTest, WideDecimalIsAFloatFieldWithItsDigits)
     EXPECT_EQ(whole->AsString(), QStringLiteral("7"));
 }
 
+// A value that a field refuses (no number, or beyond what the field holds)
+// raises and leaves the digits that the field held before.
+TEST_P(MariaDbNumberTest, RefusedWriteKeepsTheDigits)
+{
+    auto query = OpenValuesAndNulls("refused_write",
+                                    {QStringLiteral("d decimal(20,0)"), QStringLiteral("u bigint unsigned")},
+                                    {QStringLiteral("99999999999999999999"), QStringLiteral("18446744073709551615")});
+    TFDMemTable copy;
+    copy.CopyDataSet(*query, coStructure);
+    TField* decimal = copy.FieldByName(QStringLiteral("d"));
+    TField* whole = copy.FieldByName(QStringLiteral("u"));
+    copy.Edit();
+    EXPECT_THROW(decimal->SetAsString(QStringLiteral("many")), EConvertError);
+    EXPECT_THROW(whole->SetAsString(QStringLiteral("18446744073709551616")), EConvertError);
+    EXPECT_THROW(whole->SetAsFloat(1e30), EConvertError);
+    copy.Post();
+    EXPECT_EQ(whole->AsString(), QStringLiteral("18446744073709551615"));
+    if (!query->IsUniDirectional()) {
+        query->Edit();
+        EXPECT_THROW(query->FieldByName(QStringLiteral("d"))->SetAsString(QStringLiteral("many")), EConvertError);
+        query->Post();
+        EXPECT_EQ(query->FieldByName(QStringLiteral("d"))->AsString(), QStringLiteral("99999999999999999999"));
+    }
+}
+
 INSTANTIATE_FOR_EVERY_KIT(ExactNumberTest);
 INSTANTIATE_TEST_SUITE_P(Drivers, SqliteNumberTest,
                          ::testing::Combine(::testing::Values(Engine::SQLite),
