@@ -43,6 +43,12 @@ bool HasDigits(const TFieldValue& v)
     return !v.text.isEmpty();
 }
 
+// The column types of exact decimals, whose values may keep their digits.
+bool IsDecimal(TFieldType type)
+{
+    return type == ftBCD || type == ftFMTBcd;
+}
+
 // The real value of an Integer-kind value, whose digits may lie beyond 64 bits.
 double WholeValue(const TFieldValue& v)
 {
@@ -258,6 +264,8 @@ QVariant TField::Value() const
     case TValueKind::Integer:
         return HasDigits(v) ? QVariant(v.text.toULongLong()) : QVariant(v.integer);
     case TValueKind::Float:
+        // No number of a variant holds all the digits of so wide a decimal.
+        return HasDigits(v) ? QVariant(v.text) : QVariant(v.real);
     case TValueKind::DateTime:
         return v.real;
     case TValueKind::Boolean:
@@ -287,7 +295,9 @@ void TField::SetAsString(const QString& value)
             v.isNull = true;
             return;
         }
-        v.real = ToFloat(value);
+        // A decimal keeps the digits that a double cannot hold, as one read
+        // from the database does (a copy of one goes this way).
+        v.real = IsDecimal(type_) ? NumberText::ToDecimal(value, v.text) : ToFloat(value);
         break;
     case TValueKind::DateTime:
         if (value.trimmed().isEmpty()) {

@@ -110,8 +110,8 @@ TEST_P(SqliteNumberTest, UnsignedBigintReadsStoredTextAsSignedDoes)
 class MariaDbNumberTest : public KitTest {};
 
 // The decimal's own type stays, its text follows the decimal separator, a copy
-// in memory keeps the unsigned value, and a value written over either replaces
-// its digits.
+// in memory keeps both values, and a value written over either replaces its
+// digits.
 TEST_P(MariaDbNumberTest, WideDecimalIsAFloatFieldWithItsDigits)
 {
     auto query = OpenValuesAndNulls("wide_decimal",
@@ -129,6 +129,8 @@ TEST_P(MariaDbNumberTest, WideDecimalIsAFloatFieldWithItsDigits)
     TFDMemTable copy;
     copy.CopyDataSet(*query, coStructure);
     EXPECT_EQ(copy.FieldByName(QStringLiteral("u"))->AsString(), QStringLiteral("18446744073709551615"));
+    EXPECT_EQ(copy.FieldByName(QStringLiteral("d"))->AsString(), QStringLiteral("12345678901234567890.1234567891"));
+    EXPECT_EQ(copy.FieldByName(QStringLiteral("d"))->AsFloat(), 12345678901234567890.1234567891);
     if (query->IsUniDirectional())
         return;
     query->First();
