@@ -5,7 +5,9 @@
 #include "platform/NumberText.h"
 
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -39,6 +41,12 @@ TDateTime TextToDateTime(const QString& text)
 bool HasDigits(const TFieldValue& v)
 {
     return !v.text.isEmpty();
+}
+
+// The column types of exact decimals, whose values may keep their digits.
+bool IsDecimal(TFieldType type)
+{
+    return type == ftBCD || type == ftFMTBcd;
 }
 
 // The real value of an Integer-kind value, whose digits may lie beyond 64 bits.
@@ -83,6 +91,31 @@ QString DateTimeText(TFieldType type, TDateTime value)
     return FormatDateTime(shortDate + QLatin1Char(' ') + time, value);
 }
 
+// Every writer replaces a number's value, so the digits it kept from before go
+// (see TFieldValue); but a writer that raises leaves the value as it was, and
+// they come back.
+class DigitsReplaced {
+public:
+    DigitsReplaced(TFieldValue& v, TFieldType type)
+        : v_(ValueKindOf(type) == TValueKind::Text ? nullptr : &v), exceptions_(std::uncaught_exceptions())
+    {
+        if (v_)
+            kept_ = std::exchange(v_->text, QString());
+    }
+    ~DigitsReplaced()
+    {
+        if (v_ && std::uncaught_exceptions() > exceptions_)
+            v_->text = std::move(kept_);
+    }
+    DigitsReplaced(const DigitsReplaced&) = delete;
+    DigitsReplaced& operator=(const DigitsReplaced&) = delete;
+
+private:
+    TFieldValue* v_;
+    QString kept_;
+    int exceptions_;
+};
+
 } // namespace
 
 TField::TField(TDataSet* dataSet, int index, const QString& name, TFieldType type, int size)
@@ -97,11 +130,7 @@ const TFieldValue& TField::Read() const
 
 TFieldValue& TField::Write()
 {
-    TFieldValue& v = dataSet_->EditableValue(index_);
-    // Every writer replaces the value: a number's digits kept from before go.
-    if (ValueKindOf(type_) != TValueKind::Text)
-        v.text.clear();
-    return v;
+    return dataSet_->EditableValue(index_);
 }
 
 bool TField::IsNull() const
@@ -235,6 +264,8 @@ QVariant TField::Value() const
     case TValueKind::Integer:
         return HasDigits(v) ? QVariant(v.text.toULongLong()) : QVariant(v.integer);
     case TValueKind::Float:
+        // No number of a variant holds all the digits of so wide a decimal.
+        return HasDigits(v) ? QVariant(v.text) : QVariant(v.real);
     case TValueKind::DateTime:
         return v.real;
     case TValueKind::Boolean:
@@ -246,6 +277,7 @@ QVariant TField::Value() const
 void TField::SetAsString(const QString& value)
 {
     TFieldValue& v = Write();
+    const DigitsReplaced replaced(v, type_);
     switch (ValueKindOf(type_)) {
     case TValueKind::Text:
         v.text = value;
@@ -263,7 +295,9 @@ void TField::SetAsString(const QString& value)
             v.isNull = true;
             return;
         }
-        v.real = ToFloat(value);
+        // A decimal keeps the digits that a double cannot hold, as one read
+        // from the database does (a copy of one goes this way).
+        v.real = IsDecimal(type_) ? NumberText::ToDecimal(value, v.text) : ToFloat(value);
         break;
     case TValueKind::DateTime:
         if (value.trimmed().isEmpty()) {
@@ -283,6 +317,7 @@ void TField::SetAsString(const QString& value)
 void TField::SetAsInteger(qint64 value)
 {
     TFieldValue& v = Write();
+    const DigitsReplaced replaced(v, type_);
     switch (ValueKindOf(type_)) {
     case TValueKind::Text:
         v.text = QString::number(value);
@@ -306,6 +341,7 @@ void TField::SetAsInteger(qint64 value)
 void TField::SetAsFloat(double value)
 {
     TFieldValue& v = Write();
+    const DigitsReplaced replaced(v, type_);
     switch (ValueKindOf(type_)) {
     case TValueKind::Text:
         v.text = FromFloat(value);
@@ -329,6 +365,7 @@ void TField::SetAsFloat(double value)
 void TField::SetAsDateTime(TDateTime value)
 {
     TFieldValue& v = Write();
+    const DigitsReplaced replaced(v, type_);
     switch (ValueKindOf(type_)) {
     case TValueKind::Text:
         v.text = DateTimeText(ftDateTime, value);
@@ -351,6 +388,7 @@ void TField::SetAsDateTime(TDateTime value)
 void TField::SetAsBoolean(bool value)
 {
     TFieldValue& v = Write();
+    const DigitsReplaced replaced(v, type_);
     switch (ValueKindOf(type_)) {
     case TValueKind::Text:
         v.text = value ? QStringLiteral("True") : QStringLiteral("False");

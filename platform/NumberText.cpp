@@ -58,6 +58,16 @@ QString PlainDecimal(std::string_view text, int& significantDigits)
     return negative && significantDigits > 0 ? QLatin1Char('-') + plain : plain;
 }
 
+// The text without the blanks around it, its decimal separator written ".".
+QString WithPoint(const QString& text)
+{
+    QString trimmed = text.trimmed();
+    const QChar separator = FormatSettings().DecimalSeparator;
+    if (!separator.isNull() && separator != QLatin1Char('.'))
+        trimmed.replace(separator, QLatin1Char('.'));
+    return trimmed;
+}
+
 } // namespace
 
 void RaiseConvertError(const QString& text, const char* what)
@@ -85,14 +95,20 @@ QString FromFloat(double value)
 
 double ToFloat(const QString& text)
 {
-    QString trimmed = text.trimmed();
-    const QChar separator = FormatSettings().DecimalSeparator;
-    if (!separator.isNull() && separator != QLatin1Char('.'))
-        trimmed.replace(separator, QLatin1Char('.'));
     bool ok = false;
-    const double value = trimmed.toDouble(&ok);
+    const double value = WithPoint(text).toDouble(&ok);
     if (!ok)
         RaiseConvertError(text, "floating point value");
+    return value;
+}
+
+double ToDecimal(const QString& text, QString& digits)
+{
+    const double value = ToFloat(text);
+    const QByteArray plain = WithPoint(text).toLatin1();
+    double same = 0;
+    if (!ReadDecimal(std::string_view(plain.constData(), size_t(plain.size())), same, digits))
+        digits.clear(); // "1e5", "inf": no plain digits to keep
     return value;
 }
 

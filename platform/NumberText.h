@@ -26,6 +26,9 @@ bool ReadDecimal(std::string_view text, double& value, QString& digits);
 // A whole number as a driver writes it: in value when it fits 64-bit signed,
 // else as digits when it fits unsigned ("18446744073709551615"). False otherwise.
 bool ReadWhole(std::string_view text, qint64& value, QString& digits);
+// A decimal as a user writes it: its value as ToFloat reads it (or raises), and
+// its digits as ReadDecimal keeps them.
+double ToDecimal(const QString& text, QString& digits);
 // Digits that ReadDecimal kept, with the process-wide decimal separator.
 QString DecimalDigitsText(const QString& digits);
 // Whether digits that ReadDecimal kept are a whole number.

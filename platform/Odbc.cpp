@@ -1,6 +1,8 @@
 // The process's ODBC environment, its list of data sources, and connections.
 #include "platform/OdbcInternal.h"
 
+#include <QStringDecoder>
+
 #include <mutex>
 
 namespace Odbc {
@@ -36,9 +38,14 @@ std::shared_ptr<Environment> Environment::Shared()
 }
 
 namespace {
-QString FromUtf8(const SQLCHAR* text, SQLSMALLINT length, std::size_t room)
+// Text of odbc.ini: UTF-8, or, where its bytes are no UTF-8 (a file written in
+// Latin-1 by an older editor), one letter per byte.
+QString FromIni(const SQLCHAR* text, SQLSMALLINT length, std::size_t room)
 {
-    return QString::fromUtf8(reinterpret_cast<const char*>(text), qMin<qsizetype>(length, qsizetype(room) - 1));
+    const QByteArrayView bytes(reinterpret_cast<const char*>(text), qMin<qsizetype>(length, qsizetype(room) - 1));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : decoded;
 }
 } // namespace
 
@@ -48,8 +55,8 @@ std::vector<DataSource> DataSources(DataSourceScope scope)
     std::vector<DataSource> sources;
     SQLUSMALLINT direction = scope == DataSourceScope::User ? SQL_FETCH_FIRST_USER : SQL_FETCH_FIRST_SYSTEM;
     for (;;) {
-        // The 8-bit call gives the names as odbc.ini holds them, in UTF-8; the
-        // wide one widens each of their bytes into a character of its own.
+        // The 8-bit call gives the names as odbc.ini holds them; the wide one
+        // widens each of their bytes into a character of its own.
         SQLCHAR name[SQL_MAX_DSN_LENGTH * 4 + 1];
         SQLCHAR description[1024];
         SQLSMALLINT nameLength = 0, descriptionLength = 0;
@@ -59,8 +66,8 @@ std::vector<DataSource> DataSources(DataSourceScope scope)
         if (rc == SQL_NO_DATA)
             break;
         Check(rc, SQL_HANDLE_ENV, environment->Handle(), "SQLDataSources");
-        sources.push_back({FromUtf8(name, nameLength, std::size(name)),
-                           FromUtf8(description, descriptionLength, std::size(description))});
+        sources.push_back({FromIni(name, nameLength, std::size(name)),
+                           FromIni(description, descriptionLength, std::size(description))});
         direction = SQL_FETCH_NEXT;
     }
     return sources;
@@ -170,11 +177,19 @@ void Connection::OpenDataSource(const QString& dsn, const QString& user, const Q
     // wide call turns the name into bytes one character at a time before it
     // knows any character set, so a name with an accent is never found there;
     // the 8-bit call takes the name's own bytes.
-    QByteArray name = dsn.toUtf8(), userText = user.toUtf8(), passwordText = password.toUtf8();
-    d->Check(SQLConnect(d->handle, reinterpret_cast<SQLCHAR*>(name.data()), SQLSMALLINT(name.size()),
-                        Utf8OrNull(userText), SQLSMALLINT(userText.size()), Utf8OrNull(passwordText),
-                        SQLSMALLINT(passwordText.size())),
-             "SQLConnect");
+    QByteArray userText = user.toUtf8(), passwordText = password.toUtf8();
+    auto connect = [&](QByteArray name) {
+        return SQLConnect(d->handle, reinterpret_cast<SQLCHAR*>(name.data()), SQLSMALLINT(name.size()),
+                          Utf8OrNull(userText), SQLSMALLINT(userText.size()), Utf8OrNull(passwordText),
+                          SQLSMALLINT(passwordText.size()));
+    };
+    SQLRETURN rc = connect(dsn.toUtf8());
+    // A name that odbc.ini holds in Latin-1 (see FromIni) is found by its bytes there.
+    const QByteArray latin1 = dsn.toLatin1();
+    if (!Succeeded(rc) && QString::fromLatin1(latin1) == dsn && latin1 != dsn.toUtf8()
+        && Diagnose(SQL_HANDLE_DBC, d->handle, "SQLConnect").SqlState() == QLatin1String("IM002"))
+        rc = connect(latin1);
+    d->Check(rc, "SQLConnect");
     d->open = true;
     // Only the opening went through the 8-bit call: statements and texts go on
     // as with any other connection.

@@ -7,8 +7,6 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdlib>
-#include <string>
 
 namespace {
 
@@ -79,35 +77,20 @@ ReadAs ReadKindOf(const Odbc::Column& column)
 // A number read as the driver writes it, which holds every digit whatever the
 // size: asked for as a binary number, a value beyond its C type would come back
 // wrapped or rounded, and some drivers call that a success. Text that is no
-// number goes to otherwise.
+// plain number (SQLite keeps whatever was stored: "0x10", "abc") is asked for
+// again in the binary form, so that the driver's own conversion decides, as it
+// does for any other column.
 template <typename Number>
 bool ReadExactly(Odbc::Statement& s, int column, bool (*parse)(std::string_view, Number&, QString&),
-                 Number (*otherwise)(std::string_view), Number& value, QString& digits)
+                 bool (Odbc::Statement::*readBinary)(int, Number&), Number& value, QString& digits)
 {
     std::string_view text;
     if (!s.GetNumberText(column, text))
         return false;
-    if (!parse(text, value, digits)) {
-        digits.clear();
-        value = otherwise(text);
-    }
-    return true;
-}
-
-// A decimal column holds numbers only: anything else is the driver's fault.
-[[noreturn]] double NotADecimal(std::string_view text)
-{
-    throw Odbc::Error(QStringLiteral("22018"), 0,
-                      QStringLiteral("'%1' is not a number").arg(QLatin1String(text.data(), qsizetype(text.size()))));
-}
-
-// An SQLite column holds whatever was stored in it, "bigint unsigned" ones too:
-// what is no whole number ("1.5") reads as the whole number it starts with, as
-// that driver's own conversion to an integer reads it, and 0 when none.
-qint64 LeadingWhole(std::string_view text)
-{
-    const std::string terminated(text);
-    return std::strtoll(terminated.c_str(), nullptr, 10);
+    if (parse(text, value, digits))
+        return true;
+    digits.clear();
+    return (s.*readBinary)(column, value);
 }
 } // namespace
 
@@ -319,13 +302,13 @@ bool TOdbcDataSet::FetchRow(TFieldValue* values)
             v.isNull = !s.GetInt64(i, v.integer);
             break;
         case ReadAs::WideInteger:
-            v.isNull = !ReadExactly(s, i, NumberText::ReadWhole, LeadingWhole, v.integer, v.text);
+            v.isNull = !ReadExactly(s, i, NumberText::ReadWhole, &Odbc::Statement::GetInt64, v.integer, v.text);
             break;
         case ReadAs::Real:
             v.isNull = !s.GetDouble(i, v.real);
             break;
         case ReadAs::Decimal:
-            v.isNull = !ReadExactly(s, i, NumberText::ReadDecimal, NotADecimal, v.real, v.text);
+            v.isNull = !ReadExactly(s, i, NumberText::ReadDecimal, &Odbc::Statement::GetDouble, v.real, v.text);
             break;
         case ReadAs::Boolean:
             v.isNull = !s.GetBool(i, v.boolean);

@@ -82,12 +82,36 @@ TEST_P(ExactNumberTest, WideNumbersKeepEveryDigit)
     }
 }
 
+// SQLite alone: it keeps whatever was stored in a column, so a "bigint unsigned"
+// one may hold texts that are no whole number at all. Each reads as it reads
+// from a plain "bigint" column, where the driver's own conversion decides.
+class SqliteNumberTest : public KitTest {};
+
+TEST_P(SqliteNumberTest, UnsignedBigintReadsStoredTextAsSignedDoes)
+{
+    const QStringList literals = {QStringLiteral("'0x10'"), QStringLiteral("'abc'"), QStringLiteral("''"),
+                                  QStringLiteral("' 7'"), QStringLiteral("'-0x10'"), QStringLiteral("'12abc'")};
+    QStringList columns, values;
+    for (int i = 0; i < literals.size(); ++i) {
+        columns << QStringLiteral("s%1 bigint").arg(i) << QStringLiteral("u%1 bigint unsigned").arg(i);
+        values << literals[i] << literals[i];
+    }
+    auto query = OpenValuesAndNulls("stored_text", columns, values);
+    for (int i = 0; i < literals.size(); ++i) {
+        SCOPED_TRACE(literals[i].toStdString());
+        const TField* asSigned = query->Fields()[1 + 2 * i];
+        const TField* asUnsigned = query->Fields()[2 + 2 * i];
+        EXPECT_EQ(asUnsigned->IsNull(), asSigned->IsNull());
+        EXPECT_EQ(asUnsigned->AsString(), asSigned->AsString());
+    }
+}
+
 // MariaDB alone: SQLite has no unsigned integers and keeps decimals as texts or doubles.
 class MariaDbNumberTest : public KitTest {};
 
 // The decimal's own type stays, its text follows the decimal separator, a copy
-// in memory keeps the unsigned value, and a value written over either replaces
-// its digits.
+// in memory keeps both values, and a value written over either replaces its
+// digits.
 TEST_P(MariaDbNumberTest, WideDecimalIsAFloatFieldWithItsDigits)
 {
     auto query = OpenValuesAndNulls("wide_decimal",
@@ -105,6 +129,8 @@ TEST_P(MariaDbNumberTest, WideDecimalIsAFloatFieldWithItsDigits)
     TFDMemTable copy;
     copy.CopyDataSet(*query, coStructure);
     EXPECT_EQ(copy.FieldByName(QStringLiteral("u"))->AsString(), QStringLiteral("18446744073709551615"));
+    EXPECT_EQ(copy.FieldByName(QStringLiteral("d"))->AsString(), QStringLiteral("12345678901234567890.1234567891"));
+    EXPECT_EQ(copy.FieldByName(QStringLiteral("d"))->AsFloat(), 12345678901234567890.1234567891);
     if (query->IsUniDirectional())
         return;
     query->First();
@@ -116,7 +142,36 @@ TEST_P(MariaDbNumberTest, WideDecimalIsAFloatFieldWithItsDigits)
     EXPECT_EQ(whole->AsString(), QStringLiteral("7"));
 }
 
+// A value that a field refuses (no number, or beyond what the field holds)
+// raises and leaves the digits that the field held before.
+TEST_P(MariaDbNumberTest, RefusedWriteKeepsTheDigits)
+{
+    auto query = OpenValuesAndNulls("refused_write",
+                                    {QStringLiteral("d decimal(20,0)"), QStringLiteral("u bigint unsigned")},
+                                    {QStringLiteral("99999999999999999999"), QStringLiteral("18446744073709551615")});
+    TFDMemTable copy;
+    copy.CopyDataSet(*query, coStructure);
+    TField* decimal = copy.FieldByName(QStringLiteral("d"));
+    TField* whole = copy.FieldByName(QStringLiteral("u"));
+    copy.Edit();
+    EXPECT_THROW(decimal->SetAsString(QStringLiteral("many")), EConvertError);
+    EXPECT_THROW(whole->SetAsString(QStringLiteral("18446744073709551616")), EConvertError);
+    EXPECT_THROW(whole->SetAsFloat(1e30), EConvertError);
+    copy.Post();
+    EXPECT_EQ(whole->AsString(), QStringLiteral("18446744073709551615"));
+    if (!query->IsUniDirectional()) {
+        query->Edit();
+        EXPECT_THROW(query->FieldByName(QStringLiteral("d"))->SetAsString(QStringLiteral("many")), EConvertError);
+        query->Post();
+        EXPECT_EQ(query->FieldByName(QStringLiteral("d"))->AsString(), QStringLiteral("99999999999999999999"));
+    }
+}
+
 INSTANTIATE_FOR_EVERY_KIT(ExactNumberTest);
+INSTANTIATE_TEST_SUITE_P(Drivers, SqliteNumberTest,
+                         ::testing::Combine(::testing::Values(Engine::SQLite),
+                                            ::testing::Values(Kind::Ado, Kind::DbExpress, Kind::FireDac)),
+                         KitParamName);
 INSTANTIATE_TEST_SUITE_P(Drivers, MariaDbNumberTest,
                          ::testing::Combine(::testing::Values(Engine::MariaDB),
                                             ::testing::Values(Kind::Ado, Kind::DbExpress, Kind::FireDac)),

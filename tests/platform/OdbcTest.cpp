@@ -2,6 +2,8 @@
 #include "platform/Odbc.h"
 #include "tests/platform/OdbcTestSetup.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -225,6 +227,30 @@ TEST(OdbcDataSourcesTest, AccentedNamesAreListedAndOpen)
     QString text;
     statement.GetText(0, text);
     EXPECT_EQ(text, QStringLiteral("Año ñ ✓"));
+}
+
+// An odbc.ini written in Latin-1 by an older editor holds a name whose bytes are
+// no UTF-8: it is listed with its letters, one per byte, and opens by that name.
+TEST(OdbcDataSourcesTest, LatinOneNamesAreListedAndOpen)
+{
+    OdbcTestSetup& setup = OdbcTestSetup::Get();
+    setup.Ini().AddSqliteDsn(QStringLiteral("latin_one_placeholder"), setup.Dir() + QStringLiteral("/latin.db"));
+    QFile ini(setup.Ini().UserIniPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    QByteArray text = ini.readAll();
+    ini.close();
+    text.replace("[latin_one_placeholder]", "[Dep\xf3sito Ca\xf1" "ada]");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(text);
+    ini.close();
+    const QString name = QStringLiteral("Depósito Cañada");
+    QStringList names;
+    for (const auto& source : Odbc::DataSources(Odbc::DataSourceScope::User))
+        names << source.Name;
+    EXPECT_TRUE(names.contains(name)) << qPrintable(names.join(u','));
+    Odbc::Connection connection;
+    connection.OpenDataSource(name, QString(), QString());
+    EXPECT_EQ(connection.DbmsName(), QStringLiteral("SQLite"));
 }
 
 TEST(OdbcDataSourcesTest, SourcesAddedLaterAreSeenAndOpen)
