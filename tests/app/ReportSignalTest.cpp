@@ -162,12 +162,15 @@ TEST_P(LateSignalTest, TheRenameDecidesTheOutcome)
     ReportesAnteriores(salida);
     QProcessEnvironment environment = WithoutDisplay(warehouse->Environment());
     environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TOLVANE_LATE_SIGNAL_LIBRARY));
+    const QString enviada = Path(QStringLiteral("senal-enviada"));
+    environment.insert(QStringLiteral("TOLVANE_LATE_SIGNAL_MARK"), enviada);
     if (c.renameFails)
         environment.insert(QStringLiteral("TOLVANE_LATE_SIGNAL"), QStringLiteral("rename-fails"));
     ProgramRun program(environment, {QStringLiteral("/REQUEST=") + Pedido(WarehouseFixture::Dsn(), salida)});
     ASSERT_TRUE(program.Started());
 
     ASSERT_TRUE(program.Finish()) << program.Errors().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(enviada)) << "the report's rename never sent the signal";
     EXPECT_EQ(program.Ending(), c.ending) << program.Errors().toStdString();
     if (c.renameFails) {
         EXPECT_TRUE(program.Errors().startsWith("tolvane: ")) << program.Errors().toStdString();
