@@ -1,6 +1,6 @@
 #pragma once
 // SIGTERM, SIGINT and SIGHUP, the signals with which a scheduler, a service
-// manager or a shell stops a run. Once installed, such a signal ends the process
+// manager or a shell stops a run. From Block on, such a signal ends the process
 // at once, wherever it is (a query waiting on the server, a file half written):
 // the temporary file being written is removed, so neither it nor a partial file
 // is left, an earlier file of the same name stays as it was, the reason goes to
