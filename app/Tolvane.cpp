@@ -48,8 +48,9 @@ void ChooseScreen()
 int main(int argc, char** argv)
 {
     // Before any thread exists, so that all of them leave the stop signals to the
-    // one thread that handles them (Install, below), and none is ended by a
-    // write to an error output whose reader has gone.
+    // one thread that handles them, started here, and none is ended by a write
+    // to an error output whose reader has gone. A run that waits while it
+    // starts (on a display that does not answer) can be stopped too.
     TerminationSignals::Block();
     // The arguments as given, before Qt takes out the options it knows.
     CommandLine::SetArguments(Arguments(argc, argv));
@@ -61,7 +62,7 @@ int main(int argc, char** argv)
     // with exit code 1 rather than leave a process waiting for ever.
     Application::SetEndOnFailure(Application::ShownToNobody());
     // A scheduler or a shell that stops the run gets a clean end: no report, no
-    // temporary file, the reason on the error output.
+    // temporary file, the reason on the error output under the program's title.
     TerminationSignals::Install(Application::Title());
 
     // A unit that cannot start leaves nothing to run: its error is shown and the

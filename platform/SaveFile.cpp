@@ -74,11 +74,13 @@ bool CanBeNamed(int fd)
 // The permissions of the user's own file at the name, which its replacement
 // keeps. A link, or a file that someone else put there (a shared folder lets
 // anyone do so), lends none: the new file then gets those of any new file of
-// this user.
+// this user. Nor does a file with other names: a hard link that someone put
+// there to a file of the user's that they may write would lend them the report.
 bool KeptMode(const QByteArray& target, mode_t& mode)
 {
     struct stat existing;
-    if (::lstat(target.constData(), &existing) != 0 || !S_ISREG(existing.st_mode) || existing.st_uid != ::geteuid())
+    if (::lstat(target.constData(), &existing) != 0 || !S_ISREG(existing.st_mode) || existing.st_uid != ::geteuid()
+        || existing.st_nlink != 1)
         return false;
     mode = existing.st_mode & 07777;
     return true;

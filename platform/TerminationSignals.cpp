@@ -1,5 +1,6 @@
 #include "platform/TerminationSignals.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -69,6 +70,18 @@ sigset_t startMask; // the mask before the block
     }
 }
 
+// The line written to the error output for each signal, title first.
+void SetReasons(const QByteArray& title)
+{
+    for (int number : Signals) {
+        const QByteArray text =
+            title + ": Stopped by signal SIG" + sigabbrev_np(number) + " (" + sigdescr_np(number) + ").\n";
+        Reason& reason = reasons[number];
+        reason.length = std::min(text.size(), qsizetype(sizeof reason.text - 1));
+        std::memcpy(reason.text, text.constData(), reason.length);
+    }
+}
+
 } // namespace
 
 void Block()
@@ -91,6 +104,12 @@ void Block()
     sigset_t blocking = handled;
     sigaddset(&blocking, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &blocking, &startMask);
+    // Taken from here on, so that a run that waits while it starts (on a display
+    // that does not answer) is stopped there as well. Until Install names the
+    // program, its reason names it as it was started.
+    const char* started = program_invocation_short_name;
+    SetReasons(QByteArray(started, qsizetype(std::strcspn(started, "."))));
+    std::thread(TakeSignals).detach();
 }
 
 void Install(const QString& title)
@@ -99,14 +118,9 @@ void Install(const QString& title)
         return;
     installed = true;
     Block();
-    for (int number : Signals) {
-        const QByteArray text = title.toLocal8Bit() + ": Stopped by signal SIG" + sigabbrev_np(number) + " ("
-            + sigdescr_np(number) + ").\n";
-        Reason& reason = reasons[number];
-        reason.length = std::min(text.size(), qsizetype(sizeof reason.text - 1));
-        std::memcpy(reason.text, text.constData(), reason.length);
-    }
-    std::thread(TakeSignals).detach();
+    // The signal thread reads the reasons under the same lock.
+    std::lock_guard<std::mutex> lock(fileMutex);
+    SetReasons(title.toLocal8Bit());
 }
 
 void SetFileInProgress(const QByteArray& path)

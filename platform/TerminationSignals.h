@@ -1,6 +1,6 @@
 #pragma once
 // SIGTERM, SIGINT and SIGHUP, the signals with which a scheduler, a service
-// manager or a shell stops a run. Once installed, such a signal ends the process
+// manager or a shell stops a run. From Block on, such a signal ends the process
 // at once, wherever it is (a query waiting on the server, a file half written):
 // the temporary file being written is removed, so neither it nor a partial file
 // is left, an earlier file of the same name stays as it was, the reason goes to
@@ -20,12 +20,14 @@
 namespace TerminationSignals {
 
 // Blocks the signals that are not ignored, and SIGPIPE; call it first thing in
-// main, before any thread starts, so that every thread inherits the block. One
-// that comes from here on waits for Install.
+// main, before any thread starts, so that every thread inherits the block. From
+// here on the signals end the process as above, also while it starts (a display
+// that does not answer); the line written to the error output begins with the
+// name the program was started under until Install gives its title.
 void Block();
 
-// From here on the signals end the process as above; title begins the line
-// written to the error output. Blocks them first where Block was not called.
+// Title begins the line written to the error output from here on. Blocks the
+// signals first where Block was not called.
 void Install(const QString& title);
 
 // The temporary file under way, removed when a signal comes; an empty path

@@ -31,7 +31,41 @@ QString ComoNobody(const QString& command, const QStringList& arguments)
     return QString();
 }
 
-class ReportDestinationTest : public ReportFailureTest {};
+class ReportDestinationTest : public ReportFailureTest {
+protected:
+    // A folder that every user can write to.
+    QString Compartida() const
+    {
+        // The planting user has to reach it.
+        EXPECT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        const QString compartida = Path(QStringLiteral("compartida"));
+        EXPECT_TRUE(QDir().mkpath(compartida));
+        EXPECT_EQ(::chmod(QFile::encodeName(compartida).constData(), 0777), 0);
+        return compartida;
+    }
+
+    // This minute's and the next minute's report names.
+    static QStringList NombresPredecibles()
+    {
+        const QDateTime ahora = QDateTime::currentDateTime();
+        QStringList nombres;
+        for (const QDateTime& cuando : {ahora, ahora.addSecs(60)})
+            nombres << QStringLiteral("Reporte%1.csv").arg(cuando.toString(QStringLiteral("yyyyMMddHHmm")));
+        return nombres;
+    }
+
+    // A run under umask 022 that writes its report into the folder.
+    void EscriboEn(const QString& compartida) const
+    {
+        const mode_t umask = ::umask(022);
+        ProgramRun program(WithoutDisplay(warehouse->Environment()),
+                           {QStringLiteral("/REQUEST=") + Pedido(WarehouseFixture::Dsn(), compartida)});
+        ::umask(umask);
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.Finish()) << program.Errors().toStdString();
+        EXPECT_EQ(program.Ending(), "exit code 0") << program.Errors().toStdString();
+    }
+};
 
 struct stat Lstat(const QString& path)
 {
@@ -46,16 +80,9 @@ struct stat Lstat(const QString& path)
 // nothing else: not the file a link points to, nor its permissions.
 TEST_F(ReportDestinationTest, ALinkPlantedAtTheReportsNameIsReplacedNotFollowed)
 {
-    // The planting user has to reach the shared folder.
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    const QString compartida = Path(QStringLiteral("compartida"));
-    ASSERT_TRUE(QDir().mkpath(compartida));
-    ASSERT_EQ(::chmod(QFile::encodeName(compartida).constData(), 0777), 0);
+    const QString compartida = Compartida();
     const QString suyo = compartida + QStringLiteral("/suyo.txt");
-    const QDateTime ahora = QDateTime::currentDateTime();
-    QStringList enlaces;
-    for (const QDateTime& cuando : {ahora, ahora.addSecs(60)})
-        enlaces << QStringLiteral("Reporte%1.csv").arg(cuando.toString(QStringLiteral("yyyyMMddHHmm")));
+    const QStringList enlaces = NombresPredecibles();
     const QString problema =
         ComoNobody(QStringLiteral("umask 0 && printf theirs > \"$1\" && ln -s \"$1\" \"$2\" && ln -s \"$1\" \"$3\""),
                    {suyo, compartida + u'/' + enlaces[0], compartida + u'/' + enlaces[1]});
@@ -63,13 +90,7 @@ TEST_F(ReportDestinationTest, ALinkPlantedAtTheReportsNameIsReplacedNotFollowed)
         SKIP_FOR_MISSING_CAPABILITY(problema.toStdString());
     ASSERT_EQ(Lstat(compartida + u'/' + enlaces[0]).st_uid, Nobody);
 
-    const mode_t umask = ::umask(022);
-    ProgramRun program(WithoutDisplay(warehouse->Environment()),
-                       {QStringLiteral("/REQUEST=") + Pedido(WarehouseFixture::Dsn(), compartida)});
-    ::umask(umask);
-    ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(program.Finish()) << program.Errors().toStdString();
-    EXPECT_EQ(program.Ending(), "exit code 0") << program.Errors().toStdString();
+    EscriboEn(compartida);
 
     EXPECT_EQ(ReadFile(suyo), QByteArray("theirs"));
     EXPECT_EQ(Lstat(suyo).st_mode & 07777, 0666u);
@@ -87,6 +108,43 @@ TEST_F(ReportDestinationTest, ALinkPlantedAtTheReportsNameIsReplacedNotFollowed)
         EXPECT_EQ(st.st_uid, ::geteuid());
         EXPECT_EQ(st.st_mode & 07777, 0644u) << "the permissions of a new file, not those of the link's target";
         EXPECT_TRUE(ReadFile(path).startsWith("Movimiento;")) << nombre.toStdString();
+    }
+    EXPECT_EQ(reportes.size(), 1) << "the report stands under its name: " << reportes.join(u' ').toStdString();
+}
+
+// A hard link planted at the report's name to a file of the user's that others
+// may write (a shared log of mode 0666, which the system lets them link) is not
+// the user's earlier report: the report gets the permissions of a new file, or
+// the planting user could change it.
+TEST_F(ReportDestinationTest, AHardLinkPlantedAtTheReportsNameLendsNoPermissions)
+{
+    const QString compartida = Compartida();
+    const QString registro = compartida + QStringLiteral("/registro.log");
+    {
+        QFile file(registro);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(registro).constData(), 0666), 0);
+    const QStringList nombres = NombresPredecibles();
+    const QString problema = ComoNobody(QStringLiteral("ln \"$1\" \"$2\" && ln \"$1\" \"$3\""),
+                                        {registro, compartida + u'/' + nombres[0], compartida + u'/' + nombres[1]});
+    if (!problema.isEmpty())
+        SKIP_FOR_MISSING_CAPABILITY(problema.toStdString());
+
+    EscriboEn(compartida);
+
+    EXPECT_EQ(ReadFile(registro), QByteArray("mine"));
+    EXPECT_EQ(Lstat(registro).st_mode & 07777, 0666u);
+    QStringList reportes;
+    for (const QString& nombre : nombres) {
+        const struct stat st = Lstat(compartida + u'/' + nombre);
+        if (st.st_ino == Lstat(registro).st_ino)
+            continue; // the other link stays as it was
+        reportes << nombre;
+        EXPECT_EQ(st.st_nlink, 1u) << nombre.toStdString();
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << "the permissions of a new file, not those of the linked one";
+        EXPECT_TRUE(ReadFile(compartida + u'/' + nombre).startsWith("Movimiento;")) << nombre.toStdString();
     }
     EXPECT_EQ(reportes.size(), 1) << "the report stands under its name: " << reportes.join(u' ').toStdString();
 }

@@ -1,6 +1,7 @@
 // The real program stopped by a signal, or sent one late: how the run ends, what
 // a script that started it makes of that, and what the destination holds.
 #include "ReportFailureFixture.h"
+#include "SilentDisplay.h"
 #include "TerminalRun.h"
 
 namespace {
@@ -72,6 +73,44 @@ TEST_F(ProgramSignalTest, InterruptedRunStopsTheScriptThatStartedIt)
     EXPECT_EQ(Entries(salida + QStringLiteral("/b")), QStringList());
 }
 
+// A run that waits on its display while it starts (a stalled X forwarding) is
+// stopped there as well: with its reason, by the signal itself, leaving nothing.
+struct EarlyStop {
+    const char* name;
+    int signal;
+    std::string ending;
+    QByteArray errors;
+};
+
+class StoppedWhileStartingTest : public OlderReportsTest, public ::testing::WithParamInterface<EarlyStop> {};
+
+TEST_P(StoppedWhileStartingTest, EndsByTheSignal)
+{
+    const EarlyStop& c = GetParam();
+    SilentDisplay display;
+    ASSERT_TRUE(display.Listening()) << "no free display number";
+    ReportesAnteriores(salida);
+    QProcessEnvironment environment = WithoutDisplay(warehouse->Environment());
+    environment.insert(QStringLiteral("DISPLAY"), display.Name());
+    ProgramRun program(environment, {QStringLiteral("/REQUEST=") + Pedido(WarehouseFixture::Dsn(), salida)});
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(display.Connected(30000)) << "the program never reached its display";
+    ::kill(pid_t(program.Pid()), c.signal);
+
+    ASSERT_TRUE(program.Finish()) << "the signal did not end the run";
+    EXPECT_EQ(program.Ending(), c.ending);
+    EXPECT_EQ(program.Errors(), c.errors);
+    EsperoQueQuedenLosAnteriores(salida);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, StoppedWhileStartingTest,
+    ::testing::Values(
+        EarlyStop{"Terminated", SIGTERM, "signal SIGTERM", "tolvane: Stopped by signal SIGTERM (Terminated).\n"},
+        EarlyStop{"Interrupted", SIGINT, "signal SIGINT", "tolvane: Stopped by signal SIGINT (Interrupt).\n"},
+        EarlyStop{"HungUp", SIGHUP, "signal SIGHUP", "tolvane: Stopped by signal SIGHUP (Hangup).\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // An error output whose reader has gone (a log collector restarted, "2>&1 |
 // head -0") changes nothing: writing the reason there fails quietly.
 struct ClosedErrorOutput {
@@ -123,12 +162,15 @@ TEST_P(LateSignalTest, TheRenameDecidesTheOutcome)
     ReportesAnteriores(salida);
     QProcessEnvironment environment = WithoutDisplay(warehouse->Environment());
     environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TOLVANE_LATE_SIGNAL_LIBRARY));
+    const QString enviada = Path(QStringLiteral("senal-enviada"));
+    environment.insert(QStringLiteral("TOLVANE_LATE_SIGNAL_MARK"), enviada);
     if (c.renameFails)
         environment.insert(QStringLiteral("TOLVANE_LATE_SIGNAL"), QStringLiteral("rename-fails"));
     ProgramRun program(environment, {QStringLiteral("/REQUEST=") + Pedido(WarehouseFixture::Dsn(), salida)});
     ASSERT_TRUE(program.Started());
 
     ASSERT_TRUE(program.Finish()) << program.Errors().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(enviada)) << "the report's rename never sent the signal";
     EXPECT_EQ(program.Ending(), c.ending) << program.Errors().toStdString();
     if (c.renameFails) {
         EXPECT_TRUE(program.Errors().startsWith("tolvane: ")) << program.Errors().toStdString();
