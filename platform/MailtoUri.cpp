@@ -58,21 +58,12 @@ QString Mailbox(const QString& address, const QString& name)
     return DisplayPhrase(name) + QStringLiteral(" <") + address + u'>';
 }
 
-QString CrLfLineBreaks(const QString& text)
+QString CrLfLineBreaks(QString text)
 {
-    QString result;
-    result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\r' || c == u'\n') {
-            result += QStringLiteral("\r\n");
-            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-                ++i;
-        } else {
-            result += c;
-        }
-    }
-    return result;
+    // Every break as a lone LF first, so that CR LF does not count twice.
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(u'\r', u'\n')
+        .replace(u'\n', QStringLiteral("\r\n"));
 }
 
 QString Build(const QList<Field>& fields)

@@ -26,7 +26,7 @@ QString Mailbox(const QString& address, const QString& name);
 
 // Every line break (CR LF, a lone LF or a lone CR) as the one CR LF that a
 // mailto: body uses for it.
-QString CrLfLineBreaks(const QString& text);
+QString CrLfLineBreaks(QString text);
 
 // "mailto:?name=value&name=value..." with the fields in the order given.
 QString Build(const QList<Field>& fields);

@@ -7,8 +7,6 @@
 #include <QProcess>
 #include <QUrl>
 
-#include <unistd.h>
-
 #include <functional>
 
 namespace {
@@ -18,9 +16,6 @@ QStringList AttachmentFolders(const QString& runtimeFolder)
 {
     return QDir(runtimeFolder).entryList({"tolvane-mail-*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
 }
-
-// Linux takes one argument of at most 32 pages, its ending NUL included.
-qsizetype LongestArgument() { return 32 * ::sysconf(_SC_PAGESIZE) - 1; }
 
 class FailedSendTest : public FakeMailProgramTest {
 protected:

@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <unistd.h>
+
 Fields Decode(const QString& uri)
 {
     if (!uri.startsWith("mailto:")) {
@@ -50,4 +52,9 @@ TRecipients& Recipients(TMailClient& client, const QString& kind)
     if (kind == "bcc")
         return client.MailBCC();
     return client.MailTo();
+}
+
+qsizetype LongestArgument()
+{
+    return 32 * ::sysconf(_SC_PAGESIZE) - 1;
 }

@@ -30,6 +30,10 @@ TRecipients& Recipients(TMailClient& client, const QString& kind);
 // The outcome of a send: "sent", "cancelled", or the error's message.
 QString Outcome(TMailClient& client);
 
+// The longest argument Linux passes to a program: 32 pages, its ending NUL
+// included.
+qsizetype LongestArgument();
+
 // A mail program that records each start in a numbered folder of its own (its
 // arguments and its input) and answers with the exit code it was made with. It
 // runs under timeout, so one left waiting fails the test instead of holding it.

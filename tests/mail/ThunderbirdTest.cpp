@@ -10,8 +10,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <unistd.h>
-
 namespace {
 
 // Everything xdg-email and xdg-mime read lives in the test's folder: a home, a
@@ -154,8 +152,7 @@ TEST_F(ThunderbirdTest, LongMessageWithAttachmentReachesThunderbirdWholeOrStarts
 {
     const QString file = dir_.filePath("stock.csv");
     ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
-    const qsizetype longestArgument = 32 * ::sysconf(_SC_PAGESIZE) - 1;
-    const qsizetype fitting = longestArgument - QString("mailto:?to=ana%40x.org&body=%0D%0A").size();
+    const qsizetype fitting = LongestArgument() - QString("mailto:?to=ana%40x.org&body=%0D%0A").size();
     for (const qsizetype size : {fitting, fitting - 1000}) {
         QFile::remove(ComposedFile());
         TMailClient client;
