@@ -1,9 +1,9 @@
 #include "db/DBobj.h"
 
-#include "common/Funciones_Xml.h"
 #include "db/DBRequest.h"
 #include "db/EngineKind.h"
 #include "db/OdbcDataSources.h"
+#include "db/RemoteAnswer.h"
 #include "platform/AdoDb.h"
 #include "platform/Classes.h"
 #include "platform/DbExpress.h"
@@ -93,11 +93,7 @@ bool DBConn::ConnectWebData()
     Request->CreateRequest(DbConnect, Ms);
     const QString answer = Request->Execute(*Ms);
 
-    Xml->SetActive(false);
-    Xml->XML().clear();
-    Xml->XML().append(answer);
-    Xml->SetActive(true);
-    return IXmlValorInt(Xml->DocumentElement(), QStringLiteral("Error")) == 0;
+    return ImpQuery::LoadAnswer(*Xml, answer);
 }
 
 QString DBConn::Driver_ODBC(const QString& ODBC) const

@@ -46,21 +46,11 @@ void SetValue(TField& field, const IXMLNode& value)
     }
 }
 
-void Parse(TXMLDocument& Xml, const QString& answer)
+// The service refuses a query as it refuses a sign-in (see LoadAnswer). Its
+// Message says why; without one, the answer itself is the best account there
+// is, cut to a length a message box can show.
+[[noreturn]] void RaiseRefusal(const IXMLNode& root, const QString& answer)
 {
-    Xml.SetActive(false);
-    Xml.XML().clear();
-    Xml.XML().append(answer);
-    Xml.SetActive(true);
-}
-
-// The service refuses a query as it refuses a sign-in: with a non-zero Error at
-// the root of its answer. Its Message says why; without one, the answer itself
-// is the best account there is, cut to a length a message box can show.
-void RaiseWhenRefused(const IXMLNode& root, const QString& answer)
-{
-    if (IXmlValorInt(root, QStringLiteral("Error")) == 0)
-        return;
     QString message = IXmlValorStr(root, QStringLiteral("Message"));
     if (message.isEmpty()) {
         constexpr qsizetype Longest = 200;
@@ -86,6 +76,15 @@ void LoadRecord(TDataSet& table, const IXMLNode& record)
 }
 
 } // namespace
+
+bool LoadAnswer(TXMLDocument& Xml, const QString& answer)
+{
+    Xml.SetActive(false);
+    Xml.XML().clear();
+    Xml.XML().append(answer);
+    Xml.SetActive(true);
+    return IXmlValorInt(Xml.DocumentElement(), QStringLiteral("Error")) == 0;
+}
 
 TFieldType Get_FieldTypeD(const QString& s)
 {
@@ -118,9 +117,10 @@ void AddData(TDataSet& table, const QString& answer, TXMLDocument& Xml)
     // The earlier rows go first, whatever the answer: after a text that is not
     // XML or a refusal, nothing of them may pass for the new query's rows.
     table.SetActive(false);
-    Parse(Xml, answer);
+    const bool accepted = LoadAnswer(Xml, answer);
     const IXMLNode root = Xml.DocumentElement();
-    RaiseWhenRefused(root, answer);
+    if (!accepted)
+        RaiseRefusal(root, answer);
     table.FieldDefs().Clear();
     if (const IXMLNode fields = IXMLFind_Child_Node(root, QStringLiteral("Fields")))
         DefineColumns(table, fields);

@@ -8,6 +8,11 @@
 
 namespace ImpQuery {
 
+// Parses an answer of the service into Xml (raising EXMLDocError when it is not
+// well-formed XML) and gives whether the service did what it was asked: it
+// refuses with a non-zero Error at the root of its answer.
+bool LoadAnswer(TXMLDocument& Xml, const QString& answer);
+
 // The field type of a type name of the service's answer. The names are compared
 // exactly; the date type is called "tDate".
 TFieldType Get_FieldTypeD(const QString& s);

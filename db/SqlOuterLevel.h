@@ -53,9 +53,9 @@ QList<qsizetype> FinalSemicolons(const QString& text, Engine engine);
 // that nothing may follow it on that line.
 bool EndsInLineComment(const QString& text, Engine engine);
 
-// The text without its comments, as the engine reads it: a "/* */" comment
-// becomes one blank, a line comment goes up to its line break, which stays;
-// code in "/*! */" stays as written.
+// The text without its comments, as the engine reads it: each comment becomes
+// one blank, a line comment running up to its line break, which stays; code in
+// "/*! */" stays as written.
 QString WithoutComments(const QString& text, Engine engine);
 
 } // namespace SqlOuterLevel

@@ -58,6 +58,15 @@ QString PlainDecimal(std::string_view text, int& significantDigits)
     return negative && significantDigits > 0 ? QLatin1Char('-') + plain : plain;
 }
 
+// The text with its "." written as the process-wide decimal separator.
+QString WithSeparator(QString text)
+{
+    const QChar separator = FormatSettings().DecimalSeparator;
+    if (!separator.isNull() && separator != QLatin1Char('.'))
+        text.replace(QLatin1Char('.'), separator);
+    return text;
+}
+
 // The text without the blanks around it, its decimal separator written ".".
 QString WithPoint(const QString& text)
 {
@@ -87,10 +96,7 @@ QString FromFloat(double value)
             exponent.remove(0, 1);
         text = text.left(e) + (negative ? QStringLiteral("E-") : QStringLiteral("E")) + exponent;
     }
-    const QChar separator = FormatSettings().DecimalSeparator;
-    if (!separator.isNull() && separator != QLatin1Char('.'))
-        text.replace(QLatin1Char('.'), separator);
-    return text;
+    return WithSeparator(text);
 }
 
 double ToFloat(const QString& text)
@@ -162,10 +168,7 @@ bool ReadWhole(std::string_view text, qint64& value, QString& digits)
 
 QString DecimalDigitsText(const QString& digits)
 {
-    const QChar separator = FormatSettings().DecimalSeparator;
-    if (separator.isNull() || separator == QLatin1Char('.'))
-        return digits;
-    return QString(digits).replace(QLatin1Char('.'), separator);
+    return WithSeparator(digits);
 }
 
 bool IsWhole(const QString& digits)

@@ -70,8 +70,7 @@ void Statement::Tables(const QString& catalog, const QString& tableTypes)
 }
 
 namespace {
-// One column's description; the name in wide text, or in UTF-8 from a driver
-// that gives only that (sparing the driver manager's conversion).
+// What SQLDescribeCol gives of a column besides its name.
 struct Described {
     SQLSMALLINT type = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
@@ -99,6 +98,8 @@ void Statement::DescribeColumns()
         Described described;
         SQLSMALLINT nameLength = 0;
         Column& column = columns_[i - 1];
+        // The name in UTF-8 from a driver that gives only that (sparing the
+        // driver manager's conversion), else in wide text.
         if (d->utf8Statements) {
             SQLCHAR name[1024];
             d->Check(SQLDescribeCol(d->handle, i, name, SQLSMALLINT(std::size(name)), &nameLength, &described.type,
@@ -125,7 +126,6 @@ void Statement::DescribeColumns()
         column.Unsigned = described.type == SqlType::BigInt && IsUnsigned(d->handle, i);
     }
 }
-
 
 qint64 Statement::RowCount() const
 {

@@ -168,13 +168,7 @@ TEST_P(MariaDbNumberTest, RefusedWriteKeepsTheDigits)
 }
 
 INSTANTIATE_FOR_EVERY_KIT(ExactNumberTest);
-INSTANTIATE_TEST_SUITE_P(Drivers, SqliteNumberTest,
-                         ::testing::Combine(::testing::Values(Engine::SQLite),
-                                            ::testing::Values(Kind::Ado, Kind::DbExpress, Kind::FireDac)),
-                         KitParamName);
-INSTANTIATE_TEST_SUITE_P(Drivers, MariaDbNumberTest,
-                         ::testing::Combine(::testing::Values(Engine::MariaDB),
-                                            ::testing::Values(Kind::Ado, Kind::DbExpress, Kind::FireDac)),
-                         KitParamName);
+INSTANTIATE_FOR_KITS_ON(SqliteNumberTest, Engine::SQLite);
+INSTANTIATE_FOR_KITS_ON(MariaDbNumberTest, Engine::MariaDB);
 
 } // namespace

@@ -201,6 +201,14 @@ TEST(OdbcDataSourcesTest, ListsUserThenSystemWithDriverNames)
     EXPECT_EQ(find(system, QStringLiteral("tolvane_sqlite")), QStringLiteral("<absent>"));
 }
 
+QStringList UserDataSourceNames()
+{
+    QStringList names;
+    for (const auto& source : Odbc::DataSources(Odbc::DataSourceScope::User))
+        names << source.Name;
+    return names;
+}
+
 // Names with letters beyond ASCII are listed as written and open by name, on
 // a driver with wide entry points (MariaDB's) and on one without (SQLite's).
 TEST(OdbcDataSourcesTest, AccentedNamesAreListedAndOpen)
@@ -209,9 +217,7 @@ TEST(OdbcDataSourcesTest, AccentedNamesAreListedAndOpen)
     const QString sqlite = QStringLiteral("Depósito Güïmar"), mariadb = QStringLiteral("Almacén de Málaga");
     setup.Ini().AddSqliteDsn(sqlite, setup.Dir() + QStringLiteral("/deposito.db"));
     const bool withMariaDb = setup.Ini().AddMariaDbDsn(mariadb);
-    QStringList names;
-    for (const auto& source : Odbc::DataSources(Odbc::DataSourceScope::User))
-        names << source.Name;
+    const QStringList names = UserDataSourceNames();
     EXPECT_TRUE(names.contains(sqlite)) << qPrintable(names.join(u','));
     Odbc::Connection connection;
     connection.OpenDataSource(sqlite, QString(), QString());
@@ -244,9 +250,7 @@ TEST(OdbcDataSourcesTest, LatinOneNamesAreListedAndOpen)
     ini.write(text);
     ini.close();
     const QString name = QStringLiteral("Depósito Cañada");
-    QStringList names;
-    for (const auto& source : Odbc::DataSources(Odbc::DataSourceScope::User))
-        names << source.Name;
+    const QStringList names = UserDataSourceNames();
     EXPECT_TRUE(names.contains(name)) << qPrintable(names.join(u','));
     Odbc::Connection connection;
     connection.OpenDataSource(name, QString(), QString());

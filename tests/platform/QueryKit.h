@@ -45,11 +45,13 @@ protected:
     std::unique_ptr<Kit> kit;
 };
 
-// Every engine with every kind, named like "MariaDBFireDac".
-#define INSTANTIATE_FOR_EVERY_KIT(suite)                                                                    \
+// Each engine given, with every kind, named like "MariaDBFireDac".
+#define INSTANTIATE_FOR_KITS_ON(suite, ...)                                                                 \
     INSTANTIATE_TEST_SUITE_P(Drivers, suite,                                                                \
-                             ::testing::Combine(::testing::Values(Engine::SQLite, Engine::MariaDB),         \
+                             ::testing::Combine(::testing::Values(__VA_ARGS__),                             \
                                                 ::testing::Values(Kind::Ado, Kind::DbExpress, Kind::FireDac)), \
                              KitParamName)
+// Every engine with every kind.
+#define INSTANTIATE_FOR_EVERY_KIT(suite) INSTANTIATE_FOR_KITS_ON(suite, Engine::SQLite, Engine::MariaDB)
 
 std::string KitParamName(const ::testing::TestParamInfo<KitParam>& info);
