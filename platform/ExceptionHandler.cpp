@@ -48,11 +48,6 @@ void SetEndOnFailure(bool end)
     endOnFailure = end;
 }
 
-bool EndsOnFailure()
-{
-    return endOnFailure;
-}
-
 bool ShownToNobody()
 {
     // Both draw into memory only; no screen shows what they draw.

@@ -21,7 +21,6 @@ QString ExceptionText(const QString& message);
 // message box, so the program sets this: a failure then ends the run with exit
 // code 1 instead of waiting for the user. Off by default: the window waits, as on a desktop.
 void SetEndOnFailure(bool end);
-bool EndsOnFailure();
 
 // True when the platform in use shows windows to nobody.
 bool ShownToNobody();

@@ -206,7 +206,7 @@ void TSaveFile::Commit()
     temporary_.clear();
     TerminationSignals::SetFileInProgress(QByteArray());
     TerminationSignals::SetOutcome(0);
-    FileSync::SyncDirectory(QFileInfo(QFile::decodeName(target_)).absolutePath());
+    FileSync::SyncDirectory(QFileInfo(path_).absolutePath());
 }
 
 void TSaveFile::Fail(const char* what, int error) const

@@ -27,25 +27,19 @@ COMMAND_PACKAGES=(
 )
 
 install_packages() {
-  local missing=()
+  local missing=() p entry
   for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  for entry in "${COMMAND_PACKAGES[@]}"; do
+    command -v "${entry%%:*}" > /dev/null || missing+=("${entry#*:}")
   done
   if [ ${#missing[@]} -gt 0 ]; then
     echo "== installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q
-    apt-get install -y -q "${PACKAGES[@]}"
+    apt-get install -y -q "${missing[@]}"
   fi
-  local entry
-  for entry in "${COMMAND_PACKAGES[@]}"; do
-    if ! command -v "${entry%%:*}" > /dev/null; then
-      echo "== installing: ${entry#*:}"
-      export DEBIAN_FRONTEND=noninteractive
-      apt-get update -q
-      apt-get install -y -q "${entry#*:}"
-    fi
-  done
 }
 
 # build_project [TARGET...]: everything, or only the targets named (and what they need).

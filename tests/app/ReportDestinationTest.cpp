@@ -44,16 +44,6 @@ protected:
         return compartida;
     }
 
-    // This minute's and the next minute's report names.
-    static QStringList NombresPredecibles()
-    {
-        const QDateTime ahora = QDateTime::currentDateTime();
-        QStringList nombres;
-        for (const QDateTime& cuando : {ahora, ahora.addSecs(60)})
-            nombres << QStringLiteral("Reporte%1.csv").arg(cuando.toString(QStringLiteral("yyyyMMddHHmm")));
-        return nombres;
-    }
-
     // A run under umask 022 that writes its report into the folder.
     void EscriboEn(const QString& compartida) const
     {
@@ -166,7 +156,7 @@ TEST_F(ReportDestinationTest, WrittenWhereProcIsNotMounted)
                                     + prueba.readAllStandardError().trimmed().toStdString());
 
     ProgramRun program(WithoutDisplay(warehouse->Environment()),
-                       {QStringLiteral("/REQUEST=") + Pedido(WarehouseFixture::Dsn(), salida)}, QString(), sinProc);
+                       Argumentos(), QString(), sinProc);
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(program.Finish()) << program.Errors().toStdString();
     EXPECT_EQ(program.Ending(), "exit code 0") << program.Errors().toStdString();

@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -61,23 +60,19 @@ TEST_P(ReportEndToEndTest, WritesTheReportAndCloses)
     request.directorio = c.destinationEmpty ? QString() : reports;
     WriteRequest(work.path(), request);
 
-    QProcess program;
     QProcessEnvironment environment = warehouse.Environment();
     if (c.withoutDisplay)
         environment = WithoutDisplay(environment);
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(c.destinationEmpty ? reports : work.path());
     const QString requestArgument =
         c.destinationEmpty ? u"/REQUEST=../REQUEST.XML"_qs : u"/REQUEST=REQUEST.XML"_qs;
     const QDateTime before = QDateTime::currentDateTime();
-    program.start(QStringLiteral(TOLVANE_BINARY_DIR "/app/tolvane"), {requestArgument});
-    ASSERT_TRUE(program.waitForFinished(60000)) << "the window did not close itself";
+    ProgramRun program(environment, {requestArgument}, c.destinationEmpty ? reports : work.path());
+    ASSERT_TRUE(program.Finish(60000)) << "the window did not close itself";
     const QDateTime after = QDateTime::currentDateTime();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    const QByteArray errors = program.readAllStandardError();
-    EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(program.ExitedNormally());
+    EXPECT_EQ(program.ExitCode(), 0) << program.Errors().toStdString();
     if (c.withoutDisplay) {
-        EXPECT_EQ(errors, QByteArray()) << "nothing but the program's own lines, and it has none";
+        EXPECT_EQ(program.Errors(), QByteArray()) << "nothing but the program's own lines, and it has none";
     }
 
     const QStringList written = QDir(reports).entryList(QDir::Files | QDir::Hidden);

@@ -41,6 +41,16 @@ inline qint64 ProgramaQueAbrio(const QString& path)
     return 0;
 }
 
+// This minute's and the next minute's report names: those a run started now may give its report.
+inline QStringList NombresPredecibles()
+{
+    const QDateTime ahora = QDateTime::currentDateTime();
+    QStringList nombres;
+    for (const QDateTime& cuando : {ahora, ahora.addSecs(60)})
+        nombres << QStringLiteral("Reporte%1.csv").arg(cuando.toString(QStringLiteral("yyyyMMddHHmm")));
+    return nombres;
+}
+
 class ReportFailureTest : public VentanaTest {
 protected:
     void SetUp() override
@@ -78,14 +88,17 @@ protected:
     QString EscrituraRechazada() const
     {
         QProcess sqlite;
-        sqlite.start(QStringLiteral("sqlite3"), {warehouse->Dir() + QStringLiteral("/warehouse.db"),
-                                                 QStringLiteral("BEGIN EXCLUSIVE; ROLLBACK;")});
+        sqlite.start(QStringLiteral("sqlite3"), {Base(), QStringLiteral("BEGIN EXCLUSIVE; ROLLBACK;")});
         if (!sqlite.waitForFinished(30000))
             return QStringLiteral("sqlite3 did not finish");
         if (sqlite.exitStatus() != QProcess::NormalExit || sqlite.exitCode() != 0)
             return QString::fromUtf8(sqlite.readAllStandardError()) + QStringLiteral(" (sqlite3 failed)");
         return QString();
     }
+
+    QString Base() const { return warehouse->Dir() + QStringLiteral("/warehouse.db"); }
+    // The program's arguments for a report of the warehouse into salida.
+    QStringList Argumentos() const { return {QStringLiteral("/REQUEST=") + Pedido(WarehouseFixture::Dsn(), salida)}; }
 
     WarehouseFixture* warehouse = nullptr;
     QString salida;
@@ -98,13 +111,11 @@ protected:
     // the next), which must stay as they are.
     void ReportesAnteriores(const QString& directorio)
     {
-        const QDateTime ahora = QDateTime::currentDateTime();
-        for (const QDateTime& cuando : {ahora, ahora.addSecs(60)}) {
-            QFile file(directorio + QStringLiteral("/Reporte") + cuando.toString(QStringLiteral("yyyyMMddHHmm"))
-                       + QStringLiteral(".csv"));
+        for (const QString& nombre : NombresPredecibles()) {
+            QFile file(directorio + u'/' + nombre);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(Anterior);
-            anteriores << QFileInfo(file).fileName();
+            anteriores << nombre;
         }
         anteriores.sort();
     }
@@ -163,9 +174,6 @@ protected:
         bloqueo.closeWriteChannel();
         bloqueo.waitForFinished();
     }
-
-    QString Base() const { return warehouse->Dir() + QStringLiteral("/warehouse.db"); }
-    QStringList Argumentos() const { return {QStringLiteral("/REQUEST=") + Pedido(WarehouseFixture::Dsn(), salida)}; }
 
     QProcess bloqueo;
 };

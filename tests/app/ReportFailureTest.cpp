@@ -150,8 +150,7 @@ TEST_F(ProgramFailureTest, ServerKilledMidReportLeavesNothing)
     ASSERT_TRUE(bloqueo.readAllStandardOutput().contains("held"));
     ReportesAnteriores(salida);
 
-    ProgramRun program(WithoutDisplay(enMariaDb.Environment()),
-                       {QStringLiteral("/REQUEST=") + Pedido(WarehouseFixture::Dsn(), salida)});
+    ProgramRun program(WithoutDisplay(enMariaDb.Environment()), Argumentos());
     ASSERT_TRUE(program.Started());
     // Mid-report: the stock query waits for the lock.
     const QString esperando = QStringLiteral(

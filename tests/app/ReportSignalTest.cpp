@@ -92,7 +92,7 @@ TEST_P(StoppedWhileStartingTest, EndsByTheSignal)
     ReportesAnteriores(salida);
     QProcessEnvironment environment = WithoutDisplay(warehouse->Environment());
     environment.insert(QStringLiteral("DISPLAY"), display.Name());
-    ProgramRun program(environment, {QStringLiteral("/REQUEST=") + Pedido(WarehouseFixture::Dsn(), salida)});
+    ProgramRun program(environment, Argumentos());
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(display.Connected(30000)) << "the program never reached its display";
     ::kill(pid_t(program.Pid()), c.signal);
@@ -166,7 +166,7 @@ TEST_P(LateSignalTest, TheRenameDecidesTheOutcome)
     environment.insert(QStringLiteral("TOLVANE_LATE_SIGNAL_MARK"), enviada);
     if (c.renameFails)
         environment.insert(QStringLiteral("TOLVANE_LATE_SIGNAL"), QStringLiteral("rename-fails"));
-    ProgramRun program(environment, {QStringLiteral("/REQUEST=") + Pedido(WarehouseFixture::Dsn(), salida)});
+    ProgramRun program(environment, Argumentos());
     ASSERT_TRUE(program.Started());
 
     ASSERT_TRUE(program.Finish()) << program.Errors().toStdString();
